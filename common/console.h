@@ -1,0 +1,77 @@
+// console: the reading rules that every console program of the collection follows.
+// One call reads one answer; bad answers are skipped with a hint, ended input ends the program.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <iosfwd>
+#include <limits>
+#include <optional>
+#include <string>
+
+// Reads answers from a stream by the collection's rules:
+//   - leading whitespace, empty lines included, is skipped;
+//   - an answer is taken as far as its characters can continue it, and what
+//     follows stays for the next read ("3abc" gives 3, "abc" waits);
+//   - a bad answer (letters where a number belongs, a number out of range, a lone
+//     sign or point) is one whitespace-delimited item: it is thrown away, a
+//     one-line hint goes to the hint stream, and the read waits for the next item;
+//   - when the input ends before an answer, the program ends with status 1.
+class ConsoleReader {
+public:
+    ConsoleReader(std::istream& input, std::ostream& hints);
+
+    // A whole number of the given width, e.g. read_integer<std::uint16_t>().
+    template <std::integral Integer>
+    Integer read_integer()
+    {
+        static_assert(sizeof(Integer) < sizeof(long long), "wider than the reader handles");
+        const long long value = read_whole_number(std::numeric_limits<Integer>::min(),
+                                                  std::numeric_limits<Integer>::max());
+        return static_cast<Integer>(value);
+    }
+
+    int read_int() { return read_integer<int>(); }
+    double read_double();
+    float read_float();
+    std::string read_word();
+    bool read_truth();
+
+    // For a last answer that the program only waits for: at the end of the
+    // input these give nothing instead of ending the program.
+    std::optional<std::string> read_word_or_end();
+    std::optional<int> read_int_or_end();
+
+private:
+    enum class Item { number, bad, ended };
+
+    long long read_whole_number(long long lowest, long long highest);
+    std::optional<long long> try_read_whole_number(long long lowest, long long highest);
+    double read_floating(double largest);
+
+    Item scan_whole_number(long long lowest, long long highest, long long& value);
+    Item scan_floating(std::string& number);
+    [[noreturn]] void end_of_input();
+    void reject_item(const char* hint);
+
+    bool skip_whitespace();
+    int peek();
+    int peek_after(std::size_t ahead);
+    int take();
+
+    std::istream& input_;
+    std::ostream& hints_;
+    std::string waiting_;  // characters looked at but not yet used, in order
+};
+
+// The reader of standard input that the programs use, with hints on standard error.
+ConsoleReader& console();
+
+// Short forms for the programs: int answer = read_int();
+inline int read_int() { return console().read_int(); }
+inline double read_double() { return console().read_double(); }
+inline float read_float() { return console().read_float(); }
+inline std::string read_word() { return console().read_word(); }
+inline bool read_truth() { return console().read_truth(); }
+template <std::integral Integer>
+Integer read_integer() { return console().read_integer<Integer>(); }

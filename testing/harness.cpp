@@ -1,0 +1,526 @@
+// harness: runs a built program as a player would, and reads back everything it did.
+// Each run gets a fresh temporary working folder, the input it is given, and a time limit.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef FAKETIME_LIBRARY
+#define FAKETIME_LIBRARY ""
+#endif
+
+extern char** environ;
+
+namespace harness {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a dialogue waits for output that should come before an answer.
+constexpr std::chrono::milliseconds prompt_wait{3'000};
+
+void fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+std::filesystem::path make_folder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "collection-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        fail("mkdtemp");
+    }
+    return pattern;
+}
+
+void write_file(const std::filesystem::path& path, const std::string& content)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << content;
+    if (!file) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+// Gives back write permission everywhere below the folder, then removes it.
+void remove_folder(const std::filesystem::path& folder)
+{
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+        if (!entry.is_symlink()) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        }
+    }
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::map<std::string, std::string> files_left(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code ignored;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            files[entry.path().filename().string()] = read_file(entry.path());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> child_environment(const Run& request)
+{
+    std::vector<std::string> settings;
+    for (char** setting = environ; *setting != nullptr; ++setting) {
+        settings.emplace_back(*setting);
+    }
+    if (request.clock) {
+        // A frozen clock: every call of time() in the program gives this second.
+        char stamp[32];
+        std::tm utc{};
+        gmtime_r(&*request.clock, &utc);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
+        settings.push_back(std::string("LD_PRELOAD=") + FAKETIME_LIBRARY);
+        settings.push_back(std::string("FAKETIME=") + stamp);
+        settings.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+        settings.push_back("TZ=UTC0");
+    }
+    settings.insert(settings.end(), request.environment.begin(), request.environment.end());
+    return settings;
+}
+
+[[noreturn]] void start_child(const Run& request, const std::filesystem::path& folder,
+                              int input, int output, int errors)
+{
+    std::vector<std::string> settings = child_environment(request);
+    std::vector<char*> env;
+    for (std::string& setting : settings) {
+        env.push_back(setting.data());
+    }
+    env.push_back(nullptr);
+    std::string program = request.program;
+    char* argv[] = {program.data(), nullptr};
+
+    std::signal(SIGPIPE, SIG_DFL);
+    if (chdir(folder.c_str()) != 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
+        dup2(errors, 2) < 0) {
+        _exit(127);
+    }
+    for (int fd = 3; fd < 256; ++fd) {
+        close(fd);
+    }
+    execve(program.c_str(), argv, env.data());
+    _exit(127);
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// True while more may come; false once the pipe is closed.
+bool drain(int fd, std::string& into)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            into.append(buffer, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            return false;
+        } else {
+            return errno == EAGAIN || errno == EINTR;
+        }
+    }
+}
+
+std::string signal_name(int number)
+{
+    const char* abbreviation = sigabbrev_np(number);
+    return abbreviation != nullptr ? std::string("SIG") + abbreviation : std::to_string(number);
+}
+
+std::string visible(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        switch (c) {
+        case '\n': shown += "\\n"; break;
+        case '\r': shown += "\\r"; break;
+        case '\t': shown += "\\t"; break;
+        case '"': shown += "\\\""; break;
+        case '\\': shown += "\\\\"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 32) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+                shown += code;
+            } else {
+                shown += c;
+            }
+        }
+    }
+    return '"' + shown + '"';
+}
+
+// Runs the program; the dialogue, if any, steers what is written to its input.
+class Session {
+public:
+    explicit Session(const Run& request) : request_(request)
+    {
+        if (request.dialogue.empty()) {
+            to_send_ = request.input;
+        } else {
+            for (const Exchange& exchange : request.dialogue) {
+                expected_so_far_.push_back(
+                    (expected_so_far_.empty() ? "" : expected_so_far_.back()) +
+                    exchange.output_before);
+            }
+        }
+    }
+
+    Outcome play()
+    {
+        const std::filesystem::path folder = make_folder();
+        try {
+            for (const auto& [name, content] : request_.files) {
+                write_file(folder / name, content);
+            }
+            if (request_.prepare) {
+                request_.prepare(folder);
+            }
+            run_in(folder);
+        } catch (...) {
+            remove_folder(folder);
+            throw;
+        }
+        outcome_.files = files_left(folder);
+        remove_folder(folder);
+        return outcome_;
+    }
+
+private:
+    void run_in(const std::filesystem::path& folder)
+    {
+        int input[2], output[2], errors[2];
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 ||
+            pipe2(errors, O_CLOEXEC) != 0) {
+            fail("pipe");
+        }
+        std::signal(SIGPIPE, SIG_IGN);
+        const pid_t child = fork();
+        if (child < 0) {
+            fail("fork");
+        }
+        if (child == 0) {
+            start_child(request_, folder, input[0], output[1], errors[1]);
+        }
+        close(input[0]);
+        close(output[1]);
+        close(errors[1]);
+        input_ = input[1];
+        set_nonblocking(input_);
+        set_nonblocking(output[0]);
+        set_nonblocking(errors[0]);
+
+        exchange_until_closed(output[0], errors[0]);
+        close(output[0]);
+        close(errors[0]);
+        close_input();
+        collect(child);
+    }
+
+    void exchange_until_closed(int output, int errors)
+    {
+        const Clock::time_point deadline = Clock::now() + request_.time_limit;
+        Clock::time_point last_progress = Clock::now();
+        bool output_open = true;
+        bool errors_open = true;
+        if (request_.dialogue.empty()) {
+            send_or_close();
+        }
+        while (output_open || errors_open) {
+            advance_dialogue();
+            if (!outcome_.dialogue_fault.empty()) {
+                return;
+            }
+            const Clock::time_point now = Clock::now();
+            if (now >= deadline) {
+                outcome_.timed_out = true;
+                return;
+            }
+            if (waiting_for_output() && now - last_progress > prompt_wait) {
+                const std::string& expected = expected_so_far_[next_answer_];
+                outcome_.dialogue_fault =
+                    "before the answer " + visible(request_.dialogue[next_answer_].answer) +
+                    " the program wrote only\n  " + visible(outcome_.out) +
+                    "\nand then waited; the transcript expects\n  " + visible(expected) +
+                    "\n(a prompt not flushed before the read, or missing output)";
+                return;
+            }
+            pollfd watched[3] = {{output_open ? output : -1, POLLIN, 0},
+                                 {errors_open ? errors : -1, POLLIN, 0},
+                                 {to_send_.empty() ? -1 : input_, POLLOUT, 0}};
+            poll(watched, 3, 50);
+            const std::size_t before = outcome_.out.size();
+            if (watched[0].revents != 0) {
+                output_open = drain(output, outcome_.out);
+            }
+            if (watched[1].revents != 0) {
+                errors_open = drain(errors, outcome_.err);
+            }
+            if (watched[2].revents != 0) {
+                send_or_close();
+            }
+            if (outcome_.out.size() != before) {
+                last_progress = Clock::now();
+            }
+        }
+    }
+
+    bool waiting_for_output() const { return next_answer_ < expected_so_far_.size(); }
+
+    // Sends the next answer once the output before it has appeared.
+    void advance_dialogue()
+    {
+        while (waiting_for_output()) {
+            const std::string& expected = expected_so_far_[next_answer_];
+            const std::size_t compared = std::min(expected.size(), outcome_.out.size());
+            if (outcome_.out.compare(0, compared, expected, 0, compared) != 0) {
+                outcome_.dialogue_fault = first_difference(expected, outcome_.out);
+                return;
+            }
+            if (outcome_.out.size() < expected.size()) {
+                return;
+            }
+            to_send_ += request_.dialogue[next_answer_].answer;
+            ++next_answer_;
+            send_or_close();
+        }
+    }
+
+    void send_or_close()
+    {
+        while (!to_send_.empty() && input_ >= 0) {
+            const ssize_t sent = write(input_, to_send_.data(), to_send_.size());
+            if (sent > 0) {
+                to_send_.erase(0, static_cast<std::size_t>(sent));
+            } else if (errno == EAGAIN || errno == EINTR) {
+                return;
+            } else {
+                close_input();  // the program no longer reads
+                to_send_.clear();
+            }
+        }
+        if (to_send_.empty() && !waiting_for_output()) {
+            close_input();
+        }
+    }
+
+    void close_input()
+    {
+        if (input_ >= 0) {
+            close(input_);
+            input_ = -1;
+        }
+    }
+
+    void collect(pid_t child)
+    {
+        if (outcome_.timed_out || !outcome_.dialogue_fault.empty()) {
+            kill(child, SIGKILL);
+        }
+        const Clock::time_point deadline = Clock::now() + request_.time_limit;
+        int status = 0;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (Clock::now() >= deadline) {
+                outcome_.timed_out = true;
+                kill(child, SIGKILL);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (outcome_.timed_out) {
+            return;
+        }
+        if (WIFEXITED(status)) {
+            outcome_.exit_status = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            outcome_.signal = WTERMSIG(status);
+        }
+    }
+
+    const Run& request_;
+    Outcome outcome_;
+    std::string to_send_;
+    std::vector<std::string> expected_so_far_;  // output expected before each answer
+    std::size_t next_answer_ = 0;
+    int input_ = -1;
+};
+
+const std::string open_mark = "\xC2\xAB";   // «
+const std::string close_mark = "\xC2\xBB";  // »
+
+}  // namespace
+
+std::string Outcome::end() const
+{
+    if (timed_out) {
+        return "timed out";
+    }
+    if (signal) {
+        return "signal " + signal_name(*signal);
+    }
+    return exit_status ? "exit " + std::to_string(*exit_status) : "no end";
+}
+
+Outcome run(const Run& request) { return Session(request).play(); }
+
+std::vector<int> draws_after_seed(std::time_t second, int count)
+{
+    std::srand(static_cast<unsigned>(second));
+    std::vector<int> values;
+    for (int i = 0; i < count; ++i) {
+        values.push_back(std::rand());
+    }
+    return values;
+}
+
+Transcript parse_transcript(const std::string& text)
+{
+    Transcript transcript;
+    std::string body = text;
+    static const std::regex clock_line(R"(^% clock (\d+)\n)");
+    std::smatch found;
+    if (std::regex_search(body, found, clock_line)) {
+        transcript.clock = static_cast<std::time_t>(std::stoll(found[1]));
+        body = found.suffix();
+    }
+    static const std::regex end_mark(R"(\[(exit \d+|signal SIG[A-Z0-9]+)\]\n?$)");
+    if (std::regex_search(body, found, end_mark)) {
+        transcript.end = found[1];
+        body.erase(static_cast<std::size_t>(found.position(0)));
+    }
+    std::size_t at = 0;
+    std::string output;
+    for (;;) {
+        const std::size_t open = body.find(open_mark, at);
+        if (open == std::string::npos) {
+            break;
+        }
+        const std::size_t close = body.find(close_mark, open);
+        if (close == std::string::npos) {
+            throw std::runtime_error("an answer opened with « is not closed with »");
+        }
+        output += body.substr(at, open - at);
+        const std::size_t answer_start = open + open_mark.size();
+        transcript.dialogue.push_back(
+            {output, body.substr(answer_start, close - answer_start) + "\n"});
+        output.clear();
+        at = close + close_mark.size();
+        if (at < body.size() && body[at] == '\n') {
+            ++at;  // the line break the player typed
+        }
+    }
+    transcript.output_after = output + body.substr(at);
+    return transcript;
+}
+
+std::vector<Transcript> sessions_in_markdown(const std::string& text)
+{
+    std::vector<Transcript> sessions;
+    std::istringstream lines(text);
+    std::string line;
+    std::string block;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (!inside && line == "```session") {
+            inside = true;
+            block.clear();
+        } else if (inside && line == "```") {
+            inside = false;
+            sessions.push_back(parse_transcript(block));
+        } else if (inside) {
+            block += line + "\n";
+        }
+    }
+    return sessions;
+}
+
+std::string first_difference(const std::string& expected, const std::string& actual)
+{
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+        ++at;
+    }
+    if (at == expected.size() && at == actual.size()) {
+        return "";
+    }
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (expected[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    const std::size_t from = at > 60 ? at - 60 : 0;
+    std::ostringstream report;
+    report << "output differs at byte " << at << " (line " << line << ", column "
+           << at - line_start + 1 << ")\n"
+           << "  expected: " << visible(expected.substr(from, at - from)) << " then "
+           << visible(expected.substr(at, 40)) << "\n"
+           << "  actual:   " << visible(actual.substr(from, at - from)) << " then "
+           << visible(actual.substr(at, 40));
+    return report.str();
+}
+
+std::string replay(const std::string& program, const Transcript& transcript)
+{
+    Run request;
+    request.program = program;
+    request.dialogue = transcript.dialogue;
+    request.clock = transcript.clock;
+    if (request.dialogue.empty()) {
+        request.input = "";
+    }
+    const Outcome outcome = run(request);
+    if (!outcome.dialogue_fault.empty()) {
+        return outcome.dialogue_fault;
+    }
+    std::string expected;
+    for (const Exchange& exchange : transcript.dialogue) {
+        expected += exchange.output_before;
+    }
+    expected += transcript.output_after;
+    std::string fault = first_difference(expected, outcome.out);
+    if (transcript.end && outcome.end() != *transcript.end) {
+        fault += (fault.empty() ? "" : "\n") + std::string("expected the program to end with [") +
+                 *transcript.end + "], it ended with [" + outcome.end() + "]";
+    }
+    if (!fault.empty() && !outcome.err.empty()) {
+        fault += "\nstandard error: " + visible(outcome.err);
+    }
+    return fault;
+}
+
+std::string read_file(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+}  // namespace harness
