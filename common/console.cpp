@@ -114,11 +114,10 @@ ConsoleReader::Item ConsoleReader::scan_whole_number(long long lowest, long long
     return Item::number;
 }
 
-std::optional<long long> ConsoleReader::try_read_whole_number(long long lowest,
-                                                              long long highest)
+std::optional<long long> ConsoleReader::try_read_whole_number(long long lowest, long long highest)
 {
-    const bool full_int_range = lowest == std::numeric_limits<int>::min() &&
-                                highest == std::numeric_limits<int>::max();
+    const bool full_int_range =
+        lowest == std::numeric_limits<int>::min() && highest == std::numeric_limits<int>::max();
     const std::string range_hint = "Please type a whole number from " + std::to_string(lowest) +
                                    " to " + std::to_string(highest) + ".";
     for (;;) {
@@ -146,8 +145,8 @@ long long ConsoleReader::read_whole_number(long long lowest, long long highest)
 
 std::optional<int> ConsoleReader::read_int_or_end()
 {
-    const std::optional<long long> value = try_read_whole_number(
-        std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const std::optional<long long> value =
+        try_read_whole_number(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!value) {
         return std::nullopt;
     }
@@ -158,8 +157,8 @@ bool ConsoleReader::read_truth()
 {
     for (;;) {
         long long value = 0;
-        switch (scan_whole_number(std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max(), value)) {
+        switch (scan_whole_number(
+            std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value)) {
         case Item::ended:
             end_of_input();
         case Item::number:
@@ -239,10 +238,7 @@ double ConsoleReader::read_floating(double largest)
     }
 }
 
-double ConsoleReader::read_double()
-{
-    return read_floating(std::numeric_limits<double>::max());
-}
+double ConsoleReader::read_double() { return read_floating(std::numeric_limits<double>::max()); }
 
 float ConsoleReader::read_float()
 {

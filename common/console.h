@@ -74,4 +74,7 @@ inline float read_float() { return console().read_float(); }
 inline std::string read_word() { return console().read_word(); }
 inline bool read_truth() { return console().read_truth(); }
 template <std::integral Integer>
-Integer read_integer() { return console().read_integer<Integer>(); }
+Integer read_integer()
+{
+    return console().read_integer<Integer>();
+}

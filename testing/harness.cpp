@@ -31,14 +31,12 @@ using Clock = std::chrono::steady_clock;
 // How long a dialogue waits for output that should come before an answer.
 constexpr std::chrono::milliseconds prompt_wait{3'000};
 
-void fail(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 std::filesystem::path make_folder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "collection-run-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "collection-run-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         fail("mkdtemp");
     }
@@ -58,12 +56,14 @@ void write_file(const std::filesystem::path& path, const std::string& content)
 void remove_folder(const std::filesystem::path& folder)
 {
     std::error_code ignored;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
         if (!entry.is_symlink()) {
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
+            std::filesystem::permissions(entry.path(),
+                                         std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add,
+                                         ignored);
         }
     }
     std::filesystem::remove_all(folder, ignored);
@@ -73,8 +73,8 @@ std::map<std::string, std::string> files_left(const std::filesystem::path& folde
 {
     std::map<std::string, std::string> files;
     std::error_code ignored;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
         if (entry.is_regular_file() && !entry.is_symlink()) {
             files[entry.path().filename().string()] = read_file(entry.path());
@@ -104,8 +104,8 @@ std::vector<std::string> child_environment(const Run& request)
     return settings;
 }
 
-[[noreturn]] void start_child(const Run& request, const std::filesystem::path& folder,
-                              int input, int output, int errors)
+[[noreturn]] void start_child(const Run& request, const std::filesystem::path& folder, int input,
+                              int output, int errors)
 {
     std::vector<std::string> settings = child_environment(request);
     std::vector<char*> env;
@@ -157,11 +157,21 @@ std::string visible(const std::string& text)
     std::string shown;
     for (const char c : text) {
         switch (c) {
-        case '\n': shown += "\\n"; break;
-        case '\r': shown += "\\r"; break;
-        case '\t': shown += "\\t"; break;
-        case '"': shown += "\\\""; break;
-        case '\\': shown += "\\\\"; break;
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\t':
+            shown += "\\t";
+            break;
+        case '"':
+            shown += "\\\"";
+            break;
+        case '\\':
+            shown += "\\\\";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 32) {
                 char code[8];

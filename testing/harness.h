@@ -29,7 +29,7 @@ struct Run {
     std::map<std::string, std::string> files;  // placed in the working folder first
     // Runs in the test before the program starts, e.g. to make the folder read-only.
     std::function<void(const std::filesystem::path& folder)> prepare;
-    std::optional<std::time_t> clock;    // a fixed calendar time for the program
+    std::optional<std::time_t> clock;      // a fixed calendar time for the program
     std::vector<std::string> environment;  // extra NAME=VALUE settings
     std::chrono::milliseconds time_limit{10'000};
 };

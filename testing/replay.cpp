@@ -32,7 +32,7 @@ int main(int argc, char** argv)
             ++failures;
         }
     }
-    std::cout << transcripts.size() - static_cast<std::size_t>(failures) << " passed, "
-              << failures << " failed\n";
+    std::cout << transcripts.size() - static_cast<std::size_t>(failures) << " passed, " << failures
+              << " failed\n";
     return failures == 0 ? 0 : 1;
 }

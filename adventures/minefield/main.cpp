@@ -106,10 +106,14 @@ void detonation_handler()
 bool move_allowed(int direction, int cell)
 {
     switch (direction) {
-    case 1: return cell > 3;
-    case 2: return (cell - 3) % 4 != 0;
-    case 3: return cell < 12;
-    default: return cell % 4 != 0;
+    case 1:
+        return cell > 3;
+    case 2:
+        return (cell - 3) % 4 != 0;
+    case 3:
+        return cell < 12;
+    default:
+        return cell % 4 != 0;
     }
 }
 

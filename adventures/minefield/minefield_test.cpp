@@ -16,7 +16,8 @@ const std::string welcome =
     " Do you have what it takes?\n";
 const std::string corner = "You are in the NorthWest corner.\n";
 const std::string start_board = "P| | | |\n | | | |\n | | | |\n | | | |\n";
-const std::string prompt = "Your position is marked with a P.\nWhich direction would you like to go?\n";
+const std::string prompt =
+    "Your position is marked with a P.\nWhich direction would you like to go?\n";
 const std::string menu = "Your choices are:\n1)North\n2)East\n3)South\n4)West\n";
 const std::string list = "1)North\n2)East\n3)South\n4)West\n";
 const std::string encounter =
@@ -92,23 +93,22 @@ TEST(Minefield, MinesLieAnywhereButTheStartCell)
 
 TEST(Minefield, WalkingEastIntoAMineAndRunningAway)
 {
-    const std::time_t second = second_where(
-        [](const Layout& l) { return !l.mines.contains(1) && l.mines.contains(2); });
+    const std::time_t second =
+        second_where([](const Layout& l) { return !l.mines.contains(1) && l.mines.contains(2); });
     // North and West are refused from the corner; 0, 3 and -1 repeat the encounter.
     const harness::Outcome outcome = play("yes 1 4 2 2 0 3 -1 2\n", second);
     const std::string refused = "\nYou cannot go that way.\n";
-    EXPECT_EQ(outcome.out, welcome + corner + "\n" + start_board + prompt + menu + refused +
-                               menu + refused + menu + "\nX|P| | |\n | | | |\n | | | |\n | | | |\n" +
-                               prompt + menu + encounter + encounter + encounter + encounter +
-                               ran_away);
+    EXPECT_EQ(outcome.out,
+              welcome + corner + "\n" + start_board + prompt + menu + refused + menu + refused +
+                  menu + "\nX|P| | |\n | | | |\n | | | |\n | | | |\n" + prompt + menu + encounter +
+                  encounter + encounter + encounter + ran_away);
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 
 TEST(Minefield, ADisarmedMineStaysAndMeetsThePlayerAgain)
 {
-    const std::time_t second = second_where([](const Layout& l) {
-        return l.mines.contains(1) && l.disarm_draws[0] % 2 == 0;
-    });
+    const std::time_t second = second_where(
+        [](const Layout& l) { return l.mines.contains(1) && l.disarm_draws[0] % 2 == 0; });
     // East onto the mine, disarm it, West back to the start, East onto it again.
     const harness::Outcome outcome = play("yes 2 1 4 2 2\n", second);
     EXPECT_EQ(outcome.out,
@@ -121,12 +121,12 @@ TEST(Minefield, ADisarmedMineStaysAndMeetsThePlayerAgain)
 
 TEST(Minefield, AFailedDisarmDetonatesAndAborts)
 {
-    const std::time_t second = second_where([](const Layout& l) {
-        return l.mines.contains(4) && l.disarm_draws[0] % 2 == 1;
-    });
+    const std::time_t second = second_where(
+        [](const Layout& l) { return l.mines.contains(4) && l.disarm_draws[0] % 2 == 1; });
     const harness::Outcome outcome = play("yes 3 1 2 2\n", second);
-    EXPECT_EQ(outcome.out, welcome + corner + "\n" + start_board + prompt + menu + encounter +
-                               "You detonated the mine. Ka-boom!!!\n");
+    EXPECT_EQ(outcome.out,
+              welcome + corner + "\n" + start_board + prompt + menu + encounter +
+                  "You detonated the mine. Ka-boom!!!\n");
     EXPECT_EQ(outcome.end(), "signal SIGABRT");
 }
 
@@ -154,7 +154,8 @@ TEST(Minefield, ClearingTheWholeFieldEndsTheWalkSilently)
     const harness::Outcome outcome = play(answers + "\n", second);
     EXPECT_EQ(outcome.end(), "exit 0");
     const std::string last_board = "\nX|X|X|X|\nX|X|X|X|\nX|X|X|X|\n |P|X|X|\n";
-    const std::string ending = last_board + prompt + menu + encounter + "You have disarmed the mine!!!\n";
+    const std::string ending =
+        last_board + prompt + menu + encounter + "You have disarmed the mine!!!\n";
     ASSERT_GE(outcome.out.size(), ending.size());
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - ending.size()), ending);
 }
