@@ -1,0 +1,701 @@
+#!/usr/bin/env python3
+"""stage: runs the Windows build of the collection under wine and checks what it does.
+
+Usage: testing/wine/stage.py   (testing/wine/run builds everything first and calls it)
+
+Checks, each counted once as passed, failed or skipped:
+  build/NAME          every program of the catalogue was built as a .exe that needs
+                      no DLL beyond the system's own; the window programs import the
+                      user, GDI and DirectDraw libraries they call
+  NAME/session/...    every transcript of the console programs, replayed against the
+                      .exe with the line breaks that the Windows console writes (CR LF);
+                      transcripts that fix the clock are skipped, the clock cannot be
+                      fixed under wine
+  files/...           the roster programs on the 58-byte CR LF roster
+  abnormal/...        the abnormal ends, told apart by their messages (under wine an
+                      abort and a failed assertion both end with status 3)
+  window/...          the window programs in a real X display (Xvfb): screenshots,
+                      keys typed into the window, closing from outside, exit statuses
+
+The last line is "N passed, N failed, N skipped"; the exit status is 1 on any failure.
+"""
+import concurrent.futures
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+TOP = Path(__file__).resolve().parents[2]
+BUILD = TOP / "build" / "windows"
+WORK = BUILD / "wine-stage"  # wrappers, Windows transcripts, screenshots, logs
+REPLAY = TOP / "build" / "ci" / "testing" / "replay"
+OBJDUMP = "x86_64-w64-mingw32-objdump"
+
+ROSTER = b"Copper Dragon\r\nBronze Dragon\r\nSilver Dragon\r\nGold Dragon\r\n"
+ROSTER_LF = ROSTER.replace(b"\r\n", b"\n")
+
+# The DLLs that every Windows installation has; anything else would have to be
+# shipped beside the program.
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ddraw.dll"}
+
+
+# ---------------------------------------------------------------- results
+
+
+class Results:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.counts = {"passed": 0, "failed": 0, "skipped": 0}
+
+    def record(self, name, outcome, detail=""):
+        with self.lock:
+            self.counts[outcome] += 1
+            mark = {"passed": "ok  ", "failed": "FAIL", "skipped": "skip"}[outcome]
+            print(f"{mark} {name}" + (f": {detail}" if detail and outcome == "skipped" else ""))
+            if outcome == "failed" and detail:
+                print("     " + detail.rstrip().replace("\n", "\n     "))
+            sys.stdout.flush()
+
+
+results = Results()
+
+
+def check(name, test):
+    """Runs one check: it returns None when it passed, "skip: why" when skipped,
+    and any other text as the reason it failed."""
+    try:
+        verdict = test()
+    except Exception as error:  # a check that breaks is a failed check
+        verdict = f"{type(error).__name__}: {error}"
+    if verdict is None:
+        results.record(name, "passed")
+    elif verdict.startswith("skip: "):
+        results.record(name, "skipped", verdict[len("skip: "):])
+    else:
+        results.record(name, "failed", verdict)
+
+
+def shown(data):
+    return repr(data if isinstance(data, bytes) else data.encode())
+
+
+# ---------------------------------------------------------------- programs
+
+
+class Program:
+    def __init__(self, group, name, kind):
+        self.group, self.name, self.kind = group, name, kind
+        self.folder = TOP / group / name
+        self.exe = BUILD / group / name / f"{name}.exe"
+
+    def written(self):
+        """False while the folder still holds the placeholder of a program to come."""
+        cmake = self.folder / "CMakeLists.txt"
+        return cmake.exists() and "collection_program(" in cmake.read_text()
+
+
+def catalogue():
+    programs = []
+    for line in (TOP / "catalogue.tsv").read_text().splitlines():
+        if line and not line.startswith("#"):
+            group, name, _, kind = line.split("\t")
+            programs.append(Program(group, name, kind))
+    return programs
+
+
+def console_environment():
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def run_wine(program, folder, stdin=b"", timeout=30, env=None):
+    """Runs the .exe in the folder; gives (stdout, stderr, exit status)."""
+    done = subprocess.run(["wine", str(program.exe)], cwd=folder, input=stdin,
+                          capture_output=True, timeout=timeout,
+                          env=env if env is not None else console_environment())
+    return done.stdout, done.stderr, done.returncode
+
+
+def imported_dlls(exe):
+    """The DLLs the .exe imports, each with the functions it takes from it."""
+    dump = subprocess.run([OBJDUMP, "-p", str(exe)], capture_output=True, text=True,
+                          check=True).stdout
+    imports, current = {}, None
+    for line in dump.splitlines():
+        found = re.match(r"\s*DLL Name: (\S+)", line)
+        if found:
+            current = found.group(1).lower()
+            imports[current] = set()
+        elif current and re.match(r"\s+[0-9a-f]+\s+\d+\s+\w+$", line):
+            imports[current].add(line.split()[-1])
+        elif not line.strip():
+            current = None
+    return imports
+
+
+WINDOW_IMPORTS = {
+    "first_message_box": {"user32.dll": {"MessageBoxA"}},
+    "bouncing_ball": {
+        "user32.dll": {"RegisterClassExA", "CreateWindowExA", "GetMessageA", "DispatchMessageA",
+                       "SetTimer", "KillTimer", "GetDC", "ReleaseDC", "FillRect"},
+        "gdi32.dll": {"GetStockObject", "SelectObject", "Ellipse"},
+    },
+    "colour_flash": {
+        "user32.dll": {"RegisterClassExA", "CreateWindowExA", "SetTimer", "MessageBoxA"},
+        "ddraw.dll": {"DirectDrawCreateEx"},
+    },
+}
+
+
+def check_built(program):
+    if not program.exe.exists():
+        return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+    imports = imported_dlls(program.exe)
+    foreign = sorted(set(imports) - SYSTEM_DLLS)
+    if foreign:
+        return f"needs DLLs that Windows does not have: {', '.join(foreign)} (not linked statically)"
+    for dll, functions in WINDOW_IMPORTS.get(program.name, {}).items():
+        missing = sorted(functions - imports.get(dll, set()))
+        if missing:
+            return f"does not import {', '.join(missing)} from {dll}"
+    return None
+
+
+# ---------------------------------------------------------------- transcripts
+
+OPEN, CLOSE = "\u00ab", "\u00bb"  # « and », around an answer
+END_MARK = re.compile(r"\[(exit \d+|signal SIG[A-Z0-9]+)\]\n?$")
+
+
+def sessions_in_markdown(text):
+    blocks, block = [], None
+    for line in text.split("\n"):
+        if block is None and line == "```session":
+            block = []
+        elif block is not None and line == "```":
+            blocks.append("".join(part + "\n" for part in block))
+            block = None
+        elif block is not None:
+            block.append(line)
+    return blocks
+
+
+def for_windows(transcript):
+    """The transcript as the Windows build plays it, or None when it fixes the clock.
+
+    The console of Windows ends every line written in text mode with CR LF, so each
+    line break of the program's output becomes CR LF; the line break typed after an
+    answer stays as it is. An abort ends a Windows program with status 3."""
+    if transcript.startswith("% clock "):
+        return None
+    end = END_MARK.search(transcript)
+    body = transcript[: end.start()] if end else transcript
+    converted, at = "", 0
+    while True:
+        opening = body.find(OPEN, at)
+        if opening < 0:
+            break
+        closing = body.index(CLOSE, opening)
+        converted += body[at:opening].replace("\n", "\r\n") + body[opening:closing + 1]
+        at = closing + 1
+        if body.startswith("\n", at):
+            converted += "\n"
+            at += 1
+    converted += body[at:].replace("\n", "\r\n")
+    if end:
+        ending = "exit 3" if end.group(1) == "signal SIGABRT" else end.group(1)
+        converted += f"[{ending}]\n"
+    return converted
+
+
+def transcripts_of(program):
+    """(name, text) of every transcript of the program: its .session files and the
+    ```session blocks of its README."""
+    found = [(path.stem, path.read_text()) for path in sorted(program.folder.glob("*.session"))]
+    readme = program.folder / "README.md"
+    if readme.exists():
+        blocks = sessions_in_markdown(readme.read_text())
+        for number, block in enumerate(blocks, 1):
+            found.append(("readme" if len(blocks) == 1 else f"readme-{number}", block))
+    return found
+
+
+def wrapper_for(program):
+    """A small script that starts the .exe under wine, for the transcript player."""
+    wrapper = WORK / "bin" / program.name
+    wrapper.parent.mkdir(parents=True, exist_ok=True)
+    wrapper.write_text(f'#!/bin/sh\nexec wine "{program.exe}"\n')
+    wrapper.chmod(0o755)
+    return wrapper
+
+
+def replay_check(program, name, transcript):
+    def test():
+        windows = for_windows(transcript)
+        if windows is None:
+            return "skip: fixes the clock"
+        if not program.exe.exists():
+            return f"{program.exe} is missing"
+        path = WORK / "sessions" / program.name / f"{name}.session"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(windows.encode())
+        done = subprocess.run([str(REPLAY), str(wrapper_for(program)), str(path)],
+                              capture_output=True, text=True, timeout=120,
+                              env=console_environment())
+        return None if done.returncode == 0 else (done.stdout + done.stderr).strip()
+    return f"{program.group}/{program.name}/session/{name}", test
+
+
+# ---------------------------------------------------------------- files
+
+
+def swap_halves(data):
+    return bytes(((byte << 4) | (byte >> 4)) & 0xFF for byte in data)
+
+
+# Each case: program, files placed first, expected stdout, expected files afterwards.
+FILE_CASES = [
+    ("roster_writer writes the 58-byte roster with CR LF", "roster_writer",
+     {}, b"", {"dragons.txt": ROSTER}),
+    ("file_size reports 58 for the CR LF roster", "file_size",
+     {"dragons.txt": ROSTER}, b"The size of dragons.txt is 58\r\n", {}),
+    ("roster_copy keeps all 58 bytes", "roster_copy",
+     {"dragons.txt": ROSTER}, b"", {"dragons2.txt": ROSTER}),
+    ("file_cipher scrambles and restores all 58 bytes", "file_cipher",
+     {"dragons.txt": ROSTER}, b"Welcome to the K.O.R encryption program.",
+     {"output1.txt": swap_halves(ROSTER), "output2.txt": ROSTER}),
+    ("roster_reader prints the four names of the CR LF roster", "roster_reader",
+     {"dragons.txt": ROSTER}, b"Copper Dragon\r\nBronze Dragon\r\nSilver Dragon\r\nGold Dragon\r\n\r\n",
+     {}),
+    ("roster_reader prints the four names of a roster with LF alone", "roster_reader",
+     {"dragons.txt": ROSTER_LF},
+     b"Copper Dragon\r\nBronze Dragon\r\nSilver Dragon\r\nGold Dragon\r\n\r\n", {}),
+]
+
+
+def file_check(title, program, placed, expected_out, expected_files):
+    def test():
+        if not program.exe.exists():
+            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+        with tempfile.TemporaryDirectory(prefix="wine-files-") as folder:
+            for file_name, content in placed.items():
+                Path(folder, file_name).write_bytes(content)
+            out, err, status = run_wine(program, folder)
+            faults = []
+            if status != 0:
+                faults.append(f"exit status {status}, standard error {shown(err)}")
+            if out != expected_out:
+                faults.append(f"standard output {shown(out)}, expected {shown(expected_out)}")
+            for file_name, content in expected_files.items():
+                path = Path(folder, file_name)
+                actual = path.read_bytes() if path.exists() else None
+                if actual != content:
+                    faults.append(f"{file_name} holds {shown(actual) if actual is not None else 'nothing (missing)'},"
+                                  f" expected {len(content)} bytes {shown(content)}")
+            return "\n".join(faults) or None
+    return f"files/{title}", test
+
+
+# ---------------------------------------------------------------- abnormal ends
+
+
+def assert_check(program):
+    def test():
+        if not program.exe.exists():
+            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+        with tempfile.TemporaryDirectory(prefix="wine-assert-") as folder:
+            out, err, status = run_wine(program, folder)
+        report = err.decode(errors="replace")
+        faults = []
+        if not re.search(r"Assertion failed: 5>6, file .*main\.cpp, line 6\b", report):
+            faults.append(f"standard error does not report the assertion 5>6 at line 6: {shown(err)}")
+        if out:
+            faults.append(f"wrote to standard output: {shown(out)}")
+        if status != 3:
+            faults.append(f"ended with status {status}, not the abnormal status 3")
+        return "\n".join(faults) or None
+    return "abnormal/assert_demo reports the failed assertion and aborts", test
+
+
+# ---------------------------------------------------------------- windows
+
+
+class Display:
+    """An Xvfb server on a free display number."""
+
+    def __init__(self, size):
+        read_end, write_end = os.pipe()
+        self.log = open(WORK / f"xvfb-{size}.log", "wb")
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=self.log, stderr=self.log)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            ready, _, _ = select.select([read_end], [], [], 0.5)
+            if ready:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(read_end)
+        if not number.strip():
+            self.close()
+            raise RuntimeError(f"Xvfb did not start (see {self.log.name})")
+        self.name = ":" + number.decode().strip()
+        self.width, self.height = (int(side) for side in size.split("x"))
+
+    def environment(self):
+        env = console_environment()
+        env["DISPLAY"] = self.name
+        return env
+
+    def tool(self, *arguments, timeout=20):
+        return subprocess.run(list(arguments), capture_output=True, text=True,
+                              timeout=timeout, env=self.environment())
+
+    def find_window(self, title, within=20.0):
+        """The X window of the given title, waiting for it to appear; None if it does not."""
+        deadline = time.monotonic() + within
+        while time.monotonic() < deadline:
+            found = self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$")
+            if found.stdout.split():
+                return found.stdout.split()[0]
+            time.sleep(0.2)
+        return None
+
+    def has_window(self, title):
+        found = self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$")
+        return bool(found.stdout.split())
+
+    def geometry(self, window):
+        shell = self.tool("xdotool", "getwindowgeometry", "--shell", window).stdout
+        values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def screenshot(self, keep_as=None):
+        """The whole screen as rows of (red, green, blue)."""
+        raw = subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "rgb:-"],
+                             capture_output=True, check=True, timeout=20,
+                             env=self.environment()).stdout
+        if keep_as:
+            subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8",
+                            "rgb:-", str(keep_as)], input=raw, check=True, timeout=20)
+        return Picture(raw, self.width, self.height)
+
+    def type_into(self, window, keys):
+        return self.tool("xdotool", "windowfocus", "--sync", window, "key", keys)
+
+    def close(self):
+        self.server.terminate()
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+        self.log.close()
+
+
+class Picture:
+    def __init__(self, raw, width, height):
+        self.raw, self.width, self.height = raw, width, height
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.raw[at:at + 3])
+
+    def colours(self, left=0, top=0, width=None, height=None):
+        """How many pixels of each colour the rectangle holds."""
+        width = self.width - left if width is None else width
+        height = self.height - top if height is None else height
+        counts = {}
+        for y in range(max(top, 0), min(top + height, self.height)):
+            row = self.raw[3 * (y * self.width + left): 3 * (y * self.width + left + width)]
+            for x in range(0, len(row), 3):
+                colour = (row[x], row[x + 1], row[x + 2])
+                counts[colour] = counts.get(colour, 0) + 1
+        return counts
+
+    def bounds_of(self, colour, left, top, width, height):
+        """The smallest box around the pixels of that colour in the rectangle, or None."""
+        xs, ys = [], []
+        packed = bytes(colour)
+        for y in range(max(top, 0), min(top + height, self.height)):
+            row = self.raw[3 * (y * self.width + left): 3 * (y * self.width + left + width)]
+            at = row.find(packed)
+            while at >= 0:
+                if at % 3 == 0:
+                    xs.append(left + at // 3)
+                    ys.append(y)
+                at = row.find(packed, at + 1)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs) + 1, max(ys) + 1, len(xs)
+
+
+class Started:
+    """A window program started under wine in a display; collects its end."""
+
+    def __init__(self, program, display):
+        self.folder = tempfile.mkdtemp(prefix="wine-window-")
+        with open(WORK / f"{program.name}.log", "ab") as log:
+            self.process = subprocess.Popen(["wine", str(program.exe)], cwd=self.folder,
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            env=display.environment())
+
+    def wait(self, within=15):
+        """The exit status, or None if it still runs after that many seconds."""
+        try:
+            self.process.wait(timeout=within)
+            return self.process.returncode
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+GRAY, BLACK, WHITE = (128, 128, 128), (0, 0, 0), (255, 255, 255)
+
+
+def ball_sightings(display, window, wanted=2, within=8.0):
+    """Screenshots of the client area until the ball was seen at `wanted` different places:
+    a gray disc 30 pixels across, ringed with black, on white."""
+    x, y, width, height = display.geometry(window)
+    places, faults = [], []
+    deadline = time.monotonic() + within
+    shot = 0
+    while len(places) < wanted and time.monotonic() < deadline:
+        shot += 1
+        picture = display.screenshot(keep_as=WORK / f"bouncing_ball-{shot}.png" if shot <= 3 else None)
+        disc = picture.bounds_of(GRAY, x, y, width, height)
+        if disc is None:
+            faults.append("no gray ball")
+            time.sleep(0.1)
+            continue
+        left, top, right, bottom, count = disc
+        if right - left > 30 or bottom - top > 30 or count < 300:
+            faults.append(f"gray area {right - left}x{bottom - top} of {count} pixels")
+            continue
+        ring = picture.colours(left - 2, top - 2, right - left + 4, bottom - top + 4)
+        if ring.get(BLACK, 0) < 20:
+            faults.append("the gray disc has no black outline")
+            continue
+        client = picture.colours(x, y, width, height)
+        if client.get(WHITE, 0) < 0.9 * width * height:
+            faults.append(f"the window is not white around the ball: {sorted(client.items(), key=lambda c: -c[1])[:3]}")
+            continue
+        if (left, top) not in places:
+            places.append((left, top))
+        time.sleep(0.15)
+    if len(places) == 1 and not faults:
+        return f"the ball stays at {places[0]}"
+    if len(places) < wanted:
+        return f"the ball was seen at {places}; the screenshots showed: {', '.join(faults[-3:])}"
+    return None
+
+
+def window_checks(programs):
+    """The window programs, one after the other in one display of 800 by 600
+    (the display mode that colour_flash asks for)."""
+    windows = {program.name: program for program in programs if program.kind == "window"}
+    cases = [
+        ("bouncing_ball: a gray ball moves in a white window, Alt+F4 closes it with 0",
+         "bouncing_ball", ball_closed_by_keys),
+        ("bouncing_ball: closing it from outside ends it with 0", "bouncing_ball", ball_closed_from_outside),
+        ("first_message_box: Return chooses OK, status 1", "first_message_box",
+         lambda program, display: message_box(program, display, "Return", 1)),
+        ("first_message_box: Escape cancels, status 2", "first_message_box",
+         lambda program, display: message_box(program, display, "Escape", 2)),
+        ("colour_flash: every set-up step succeeds and the screen flashes in blues",
+         "colour_flash", colour_flash),
+    ]
+    display = None
+    try:
+        for title, name, test in cases:
+            program = windows[name]
+            if not program.exe.exists():
+                check(f"window/{title}", lambda: "skip: not written yet" if not program.written()
+                      else f"{program.exe} is missing")
+                continue
+            if display is None:
+                display = Display("800x600")
+                start_wine(display.environment())
+            check(f"window/{title}", lambda: test(program, display))
+    except Exception as error:
+        results.record("window/display", "failed", f"{type(error).__name__}: {error}")
+    finally:
+        stop_wine()
+        if display:
+            display.close()
+
+
+def ball_closed_by_keys(program, display):
+    started = Started(program, display)
+    try:
+        window = display.find_window("The Bouncing Ball Program")
+        if window is None:
+            return "no window titled \"The Bouncing Ball Program\" appeared"
+        fault = ball_sightings(display, window)
+        if fault:
+            return fault
+        display.type_into(window, "alt+F4")
+        status = started.wait()
+        return None if status == 0 else f"after Alt+F4 it ended with {status}"
+    finally:
+        started.stop()
+
+
+def ball_closed_from_outside(program, display):
+    started = Started(program, display)
+    try:
+        if display.find_window("The Bouncing Ball Program") is None:
+            return "no window titled \"The Bouncing Ball Program\" appeared"
+        # Without /F, taskkill asks the window to close, as the close button does.
+        subprocess.run(["wine", "taskkill", "/IM", f"{program.name}.exe"], capture_output=True,
+                       timeout=20, env=display.environment())
+        status = started.wait()
+        return None if status == 0 else f"after taskkill it ended with {status}"
+    finally:
+        started.stop()
+
+
+def message_box(program, display, key, expected_status):
+    started = Started(program, display)
+    try:
+        window = display.find_window("My First Message Box")
+        if window is None:
+            return "no message box titled \"My First Message Box\" appeared"
+        display.screenshot(keep_as=WORK / f"first_message_box-{key}.png")
+        display.type_into(window, key)
+        status = started.wait()
+        return None if status == expected_status else f"after {key} it ended with {status}"
+    finally:
+        started.stop()
+
+
+def colour_flash(program, display):
+    # A 16-bit pixel value of 0 to 15 lies in the blue field; shown on the 24-bit
+    # screen it is no red, no green and at most about half of full blue.
+    def blue_fill(picture):
+        red, green, blue = picture.raw[:3]
+        if picture.raw != picture.raw[:3] * (picture.width * picture.height):
+            return None
+        return blue if red == 0 and green == 0 and blue <= 132 else None
+
+    started = Started(program, display)
+    try:
+        if display.find_window("The Random Color Program") is None:
+            return "no window titled \"The Random Color Program\" appeared"
+        started_at = time.monotonic()
+        fills, last = [], None
+        # The first fill comes after 3 s, the next 3 s later: watch two of them.
+        while time.monotonic() - started_at < 8.5:
+            if display.has_window("Error"):
+                display.screenshot(keep_as=WORK / "colour_flash-error.png")
+                return "a set-up step failed: a message box \"Error\" appeared"
+            if time.monotonic() - started_at > 3.5:
+                picture = display.screenshot()
+                last = picture
+                fill = blue_fill(picture)
+                if fill is None:
+                    display.screenshot(keep_as=WORK / "colour_flash-wrong.png")
+                    colours = sorted(picture.colours().items(), key=lambda c: -c[1])[:3]
+                    return f"the screen is not one fill of the blue field: {colours}"
+                fills.append(fill)
+            time.sleep(0.5)
+        if last is not None:
+            display.screenshot(keep_as=WORK / "colour_flash.png")
+        if started.process.poll() is not None:
+            return f"it ended by itself with {started.process.returncode}"
+        subprocess.run(["wine", "taskkill", "/IM", f"{program.name}.exe"], capture_output=True,
+                       timeout=20, env=display.environment())
+        status = started.wait()
+        if status != 0:
+            return f"after taskkill it ended with {status}"
+        return None if fills else "no fill was seen"
+    finally:
+        started.stop()
+
+
+# ---------------------------------------------------------------- main
+
+
+def start_wine(env):
+    """Keeps one wine running until stop_wine, so that each program does not wait for it.
+    Its first program starts wine's own background programs: they must not inherit the
+    output of a program under test, or its output would never end."""
+    subprocess.run(["wineserver", "-p"], check=True, env=env)
+    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=120,
+                   env=env)
+
+
+def stop_wine():
+    subprocess.run(["wineserver", "-k"], check=False)
+    subprocess.run(["wineserver", "-w"], check=False)
+
+
+def fresh_prefix():
+    """A new wine folder under build/windows, as a learner's first start of wine makes it."""
+    prefix = Path(os.environ["WINEPREFIX"])
+    if prefix.exists():
+        stop_wine()
+        shutil.rmtree(prefix)
+    with open(WORK / "wineboot.log", "wb") as log:
+        subprocess.run(["wineboot", "-i"], stdout=log, stderr=log, check=True, timeout=300,
+                       env=console_environment())
+    stop_wine()
+
+
+def main():
+    began = time.monotonic()
+    os.environ.setdefault("WINEPREFIX", str(BUILD / "wine-prefix"))
+    os.environ["WINEDEBUG"] = "-all"
+    # No offer to install the .NET and HTML engines into the new prefix.
+    os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    shutil.rmtree(WORK, ignore_errors=True)
+    WORK.mkdir(parents=True)
+    fresh_prefix()
+    print(f"A fresh wine prefix took {time.monotonic() - began:.0f} s.")
+
+    programs = catalogue()
+    console = [program for program in programs if program.kind != "window"]
+    by_name = {program.name: program for program in programs}
+    checks = [(f"build/{program.name}", lambda program=program: check_built(program))
+              for program in programs]
+    for program in console:
+        for name, text in transcripts_of(program):
+            checks.append(replay_check(program, name, text))
+    for title, name, placed, out, files in FILE_CASES:
+        checks.append(file_check(title, by_name[name], placed, out, files))
+    checks.append(assert_check(by_name["assert_demo"]))
+
+    start_wine(console_environment())
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+            list(pool.map(lambda named: check(*named), checks))
+    finally:
+        stop_wine()
+    # The window programs get a wine of their own, started in their display,
+    # so that its desktop belongs to that display.
+    window_checks(programs)
+
+    counts = results.counts
+    print(f"The Windows stage took {time.monotonic() - began:.0f} s; screenshots are in {WORK}.")
+    print(f"{counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped")
+    return 1 if counts["failed"] else 0
+
+
+sys.exit(main())
