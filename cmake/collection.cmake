@@ -19,6 +19,13 @@ target_compile_options(collection_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>
   $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>)
 
+# The sanitizer build stops at the first report, so a test fails on any finding.
+if(COLLECTION_SANITIZE)
+  target_compile_options(collection_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(collection_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 set(COLLECTION_TEST_TIMEOUT 60 CACHE STRING "Seconds a single test may take")
 
 function(collection_program name)
