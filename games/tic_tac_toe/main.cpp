@@ -40,14 +40,17 @@ int Board::winner() const
 {
     // The eight lines, in the order they are looked at; X is tried before O on each.
     const int lines[8][3] = {
+        // the rows, from the top
         {0, 1, 2},
         {3, 4, 5},
-        {6, 7, 8},  // rows
+        {6, 7, 8},
+        // the columns, from the left
         {0, 3, 6},
         {1, 4, 7},
-        {2, 5, 8},  // columns
+        {2, 5, 8},
+        // the diagonals, from the top left and from the top right
         {0, 4, 8},
-        {2, 4, 6},  // diagonals
+        {2, 4, 6},
     };
     for (const auto& line : lines) {
         for (const int mark : {'X', 'O'}) {
