@@ -18,33 +18,33 @@ public:
 
     std::string buy(int number);
     std::string menu_text() const;
-    std::string inventory_text() const;
+    std::string inventorytext() const;
     int shown_money() const;
 
 private:
-    std::vector<Item> inventory_;  // what was bought, in the order of purchase
-    std::vector<Item> stock_;      // what is for sale; never changes
-    int money_;                    // may fall below zero, see buy
+    std::vector<Item> inventory;  // what was bought, in the order of purchase
+    std::vector<Item> stock;      // what is for sale; never changes
+    int money;                    // may fall below zero, see buy
 };
 
 Store::Store(const Item items[], int item_count)
 {
     for (int i = 0; i < item_count; ++i) {
-        stock_.push_back(items[i]);
+        stock.push_back(items[i]);
     }
-    money_ = 20;
+    money = 20;
 }
 
 // The price is taken even when the money does not cover it; the purchase is
 // then refused, and so is every later one.
 std::string Store::buy(int number)
 {
-    const Item& item = stock_[static_cast<std::size_t>(number - 1)];
-    money_ -= item.price;
-    if (money_ < 0) {
+    const Item& item = stock[static_cast<std::size_t>(number - 1)];
+    money -= item.price;
+    if (money < 0) {
         return "\nSorry, you don't have enough money.\n\n";
     }
-    inventory_.push_back(item);
+    inventory.push_back(item);
     return "You bought a " + item.name + "\n";
 }
 
@@ -53,26 +53,26 @@ std::string Store::buy(int number)
 std::string Store::menu_text() const
 {
     std::string text;
-    for (std::size_t i = 0; i < stock_.size(); ++i) {
+    for (std::size_t i = 0; i < stock.size(); ++i) {
         text += "[";
         text += static_cast<char>('1' + i);
-        text += "]Buy a " + stock_[i].name + " ($";
-        text += static_cast<char>('0' + stock_[i].price);
+        text += "]Buy a " + stock[i].name + " ($";
+        text += static_cast<char>('0' + stock[i].price);
         text += ")\n";
     }
     return text;
 }
 
-std::string Store::inventory_text() const
+std::string Store::inventorytext() const
 {
     std::string text;
-    for (const Item& item : inventory_) {
+    for (const Item& item : inventory) {
         text += item.name + "\n";
     }
     return text + "\n";
 }
 
-int Store::shown_money() const { return money_ < 0 ? 0 : money_; }
+int Store::shown_money() const { return money < 0 ? 0 : money; }
 
 int main()
 {
@@ -94,7 +94,7 @@ int main()
             break;
         }
         if (choice == 4) {
-            std::cout << store.inventory_text();
+            std::cout << store.inventorytext();
         } else {
             std::cout << store.buy(choice);
         }
