@@ -21,7 +21,8 @@ public:
 private:
     std::size_t cell_index(int row, int column) const
     {
-        return static_cast<std::size_t>(row * columns_ + column);
+        const int index = row * columns_ + column;
+        return static_cast<std::size_t>(index);
     }
 
     int columns_;
@@ -52,8 +53,9 @@ int Board::winner() const
         {0, 4, 8},
         {2, 4, 6},
     };
+    const int marks[] = {'X', 'O'};
     for (const auto& line : lines) {
-        for (const int mark : {'X', 'O'}) {
+        for (const int mark : marks) {
             if (cells_[static_cast<std::size_t>(line[0])] == mark &&
                 cells_[static_cast<std::size_t>(line[1])] == mark &&
                 cells_[static_cast<std::size_t>(line[2])] == mark) {
@@ -92,11 +94,11 @@ bool has_free_cell(const Board& board)
 class Game {
 public:
     // One move of player "one" (X) or "two" (O).
-    Board& take_turn(std::string player, Board& board);
+    Board& take_turn(const std::string& player, Board& board);
     bool in_range(int n) const { return n > -1 && n < 3; }
 };
 
-Board& Game::take_turn(std::string player, Board& board)
+Board& Game::take_turn(const std::string& player, Board& board)
 {
     if (!has_free_cell(board)) {
         return board;  // nowhere left to play: the turn is skipped
