@@ -13,11 +13,20 @@
 #     the ```session blocks of the folder's README.md.
 # Every test is labelled with the program's group (the parent folder's name).
 
+include(GNUInstallDirs)
+
 # Warnings and language options, shared by every target of the collection.
 add_library(collection_options INTERFACE)
 target_compile_options(collection_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>
   $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>)
+
+# The sanitizer build stops at the first report, so a test fails on any finding.
+if(COLLECTION_SANITIZE)
+  target_compile_options(collection_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(collection_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 set(COLLECTION_TEST_TIMEOUT 60 CACHE STRING "Seconds a single test may take")
 
@@ -25,7 +34,10 @@ function(collection_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;TESTS;TEST_LIBS")
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE collection_options ${arg_LIBS})
-  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/README.md")
+    install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/${name})
+  endif()
 
   if(NOT COLLECTION_TESTS)
     return()

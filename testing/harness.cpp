@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -99,6 +100,16 @@ std::vector<std::string> child_environment(const Run& request)
         settings.push_back(std::string("FAKETIME=") + stamp);
         settings.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
         settings.push_back("TZ=UTC0");
+        // A sanitizer build wants its runtime loaded first; the preloaded clock comes first.
+        const std::string asan = "ASAN_OPTIONS=";
+        auto options = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
+            return s.starts_with(asan);
+        });
+        if (options == settings.end()) {
+            settings.push_back(asan + "verify_asan_link_order=0");
+        } else {
+            *options += ":verify_asan_link_order=0";
+        }
     }
     settings.insert(settings.end(), request.environment.begin(), request.environment.end());
     return settings;

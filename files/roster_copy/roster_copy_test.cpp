@@ -1,0 +1,126 @@
+// roster_copy_test: the copy it leaves, and how it ends when a file fails.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;
+
+const std::string crlf_roster =
+    "Copper Dragon\r\nBronze Dragon\r\nSilver Dragon\r\nGold Dragon\r\n";
+
+std::string every_byte_value()
+{
+    std::string bytes;
+    for (int value = 0; value < 256; ++value) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+harness::Outcome copy_roster(const Files& files, std::function<void(const fs::path&)> prepare = {})
+{
+    harness::Run run;
+    run.program = PROGRAM_PATH;
+    run.files = files;
+    run.prepare = prepare;
+    return harness::run(run);
+}
+
+void make_folder(const fs::path& path) { fs::create_directory(path); }
+void link_to_full_device(const fs::path& path) { fs::create_symlink("/dev/full", path); }
+
+TEST(RosterCopy, TheCopyEqualsTheRosterByteForByte)
+{
+    const struct {
+        const char* shape;
+        std::string roster;
+    } cases[] = {
+        {"the roster with LF", "Copper Dragon\nBronze Dragon\nSilver Dragon\nGold Dragon\n"},
+        {"the roster with CR LF", crlf_roster},
+        {"every byte value", every_byte_value() + crlf_roster},
+        {"an empty roster", ""},
+        {"several megabytes on one line", std::string(6'000'000, 'z')},
+    };
+    for (const auto& [shape, roster] : cases) {
+        const harness::Outcome outcome = copy_roster({{"dragons.txt", roster}});
+        EXPECT_EQ(outcome.files, (Files{{"dragons.txt", roster}, {"dragons2.txt", roster}}))
+            << shape;
+        EXPECT_EQ(outcome.out, "") << shape;
+        EXPECT_EQ(outcome.end(), "exit 0") << shape;
+    }
+    EXPECT_EQ(crlf_roster.size(), 58u);
+}
+
+TEST(RosterCopy, AnOlderCopyIsReplacedEvenByNothing)
+{
+    const std::string older_copy(1000, 'x');
+    const struct {
+        const char* situation;
+        Files files;
+        Files left;
+    } cases[] = {
+        {"a shorter roster",
+         {{"dragons.txt", crlf_roster}, {"dragons2.txt", older_copy}},
+         {{"dragons.txt", crlf_roster}, {"dragons2.txt", crlf_roster}}},
+        {"no roster", {{"dragons2.txt", older_copy}}, {{"dragons2.txt", ""}}},
+    };
+    for (const auto& [situation, files, left] : cases) {
+        const harness::Outcome outcome = copy_roster(files);
+        EXPECT_EQ(outcome.files, left) << situation;
+        EXPECT_EQ(outcome.end(), "exit 0") << situation;
+    }
+}
+
+TEST(RosterCopy, AFailingFileEndsTheCopyQuietly)
+{
+    const Files big_roster{{"dragons.txt", std::string(3'000'000, 'z')}};
+    const Files roster{{"dragons.txt", crlf_roster}};
+    const struct {
+        const char* situation;
+        Files files;
+        std::function<void(const fs::path&)> prepare;
+        Files left;
+    } cases[] = {
+        {"a folder named dragons.txt",
+         {},
+         [](const fs::path& folder) { make_folder(folder / "dragons.txt"); },
+         {{"dragons2.txt", ""}}},
+        {"a folder named dragons2.txt",
+         roster,
+         [](const fs::path& folder) { make_folder(folder / "dragons2.txt"); },
+         roster},
+        {"every write fails",
+         big_roster,
+         [](const fs::path& folder) { link_to_full_device(folder / "dragons2.txt"); },
+         big_roster},
+    };
+    for (const auto& [situation, files, prepare, left] : cases) {
+        const harness::Outcome outcome = copy_roster(files, prepare);
+        EXPECT_EQ(outcome.files, left) << situation;
+        EXPECT_EQ(outcome.out, "") << situation;
+        EXPECT_EQ(outcome.err, "") << situation;
+        EXPECT_EQ(outcome.end(), "exit 0") << situation;
+    }
+}
+
+TEST(RosterCopy, InAReadOnlyFolderTheRosterStays)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may create files in a read-only folder";
+    }
+    const harness::Outcome outcome =
+        copy_roster({{"dragons.txt", crlf_roster}}, [](const fs::path& folder) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        });
+    EXPECT_EQ(outcome.files, (Files{{"dragons.txt", crlf_roster}}));
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+}  // namespace

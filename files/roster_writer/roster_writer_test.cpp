@@ -1,0 +1,78 @@
+// roster_writer_test: the roster it leaves, and how it ends when the file cannot be written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string roster = "Copper Dragon\nBronze Dragon\nSilver Dragon\nGold Dragon\n";
+
+harness::Outcome write_roster(const std::map<std::string, std::string>& files = {},
+                              std::function<void(const fs::path&)> prepare = {})
+{
+    harness::Run run;
+    run.program = PROGRAM_PATH;
+    run.files = files;
+    run.prepare = prepare;
+    return harness::run(run);
+}
+
+TEST(RosterWriter, WritesTheFourNamesAndNothingElse)
+{
+    const harness::Outcome outcome = write_roster();
+    EXPECT_EQ(outcome.files, (std::map<std::string, std::string>{{"dragons.txt", roster}}));
+    EXPECT_EQ(roster.size(), 54u);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST(RosterWriter, ReplacesAnOlderRoster)
+{
+    // A roster left by an earlier run, or anything longer, is emptied first.
+    for (const std::string& older : {roster, roster + roster, std::string(1000, 'x')}) {
+        const harness::Outcome outcome = write_roster({{"dragons.txt", older}});
+        EXPECT_EQ(outcome.files.at("dragons.txt"), roster) << older.size();
+        EXPECT_EQ(outcome.end(), "exit 0");
+    }
+}
+
+TEST(RosterWriter, EndsQuietlyWhenTheRosterCannotBeWritten)
+{
+    const struct {
+        const char* situation;
+        std::function<void(const fs::path&)> prepare;
+    } cases[] = {
+        {"a folder named dragons.txt",
+         [](const fs::path& folder) { fs::create_directory(folder / "dragons.txt"); }},
+        {"every write fails",
+         [](const fs::path& folder) { fs::create_symlink("/dev/full", folder / "dragons.txt"); }},
+    };
+    for (const auto& [situation, prepare] : cases) {
+        const harness::Outcome outcome = write_roster({}, prepare);
+        EXPECT_TRUE(outcome.files.empty()) << situation;
+        EXPECT_EQ(outcome.out, "") << situation;
+        EXPECT_EQ(outcome.err, "") << situation;
+        EXPECT_EQ(outcome.end(), "exit 0") << situation;
+    }
+}
+
+TEST(RosterWriter, EndsQuietlyInAReadOnlyFolder)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may create files in a read-only folder";
+    }
+    const harness::Outcome outcome = write_roster({}, [](const fs::path& folder) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    });
+    EXPECT_TRUE(outcome.files.empty());
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// assert_demo_test: the failed assertion is reported on standard error and aborts the program.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "harness.h"
+
+namespace {
+
+// This build defines NDEBUG (optimised with debug information), so the test also shows
+// that the assertion survives it.
+TEST(AssertDemo, ReportsTheConditionFileAndLineThenAborts)
+{
+    harness::Run run;
+    run.program = PROGRAM_PATH;
+    const harness::Outcome outcome = harness::run(run);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.end(), "signal SIGABRT");
+    EXPECT_NE(outcome.err.find("5>6"), std::string::npos) << outcome.err;
+    // The file as the build recorded it, then its line: "main.cpp:6:" or "main.cpp, line 6".
+    EXPECT_TRUE(std::regex_search(outcome.err, std::regex(R"(assert_demo[/\\]main\.cpp\D+6\b)")))
+        << outcome.err;
+}
+
+}  // namespace
