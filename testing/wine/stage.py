@@ -14,6 +14,7 @@ Checks, each counted once as passed, failed or skipped:
   files/...           the roster programs on the 58-byte CR LF roster
   abnormal/...        the abnormal ends, told apart by their messages (under wine an
                       abort and a failed assertion both end with status 3)
+  output/...          output that changes from run to run, checked by its form
   window/...          the window programs in a real X display (Xvfb): screenshots,
                       keys typed into the window, closing from outside, exit statuses
 
@@ -191,9 +192,10 @@ def sessions_in_markdown(text):
 def for_windows(transcript):
     """The transcript as the Windows build plays it, or None when it fixes the clock.
 
-    The console of Windows ends every line written in text mode with CR LF, so each
-    line break of the program's output becomes CR LF; the line break typed after an
-    answer stays as it is. An abort ends a Windows program with status 3."""
+    The console of Windows ends every line with CR LF, both ways: each line break of
+    the program's output becomes CR LF, and each answer is typed with CR LF (the
+    player's CR goes inside the «», since the player always sends the LF itself).
+    An abort ends a Windows program with status 3."""
     if transcript.startswith("% clock "):
         return None
     end = END_MARK.search(transcript)
@@ -204,7 +206,7 @@ def for_windows(transcript):
         if opening < 0:
             break
         closing = body.index(CLOSE, opening)
-        converted += body[at:opening].replace("\n", "\r\n") + body[opening:closing + 1]
+        converted += body[at:opening].replace("\n", "\r\n") + body[opening:closing] + "\r" + CLOSE
         at = closing + 1
         if body.startswith("\n", at):
             converted += "\n"
@@ -323,6 +325,27 @@ def assert_check(program):
             faults.append(f"ended with status {status}, not the abnormal status 3")
         return "\n".join(faults) or None
     return "abnormal/assert_demo reports the failed assertion and aborts", test
+
+
+def pointer_check(program):
+    """pointer_peek's addresses change from run to run, so no transcript holds them;
+    on 64-bit Windows they are sixteen upper-case hexadecimal digits too."""
+    def test():
+        if not program.exe.exists():
+            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+        with tempfile.TemporaryDirectory(prefix="wine-pointer-") as folder:
+            out, err, status = run_wine(program, folder)
+        address = "([0-9A-F]{16})"
+        found = re.fullmatch(
+            "The value of an_int is: 5\r\nThe address of an_int is: " + address +
+            "\r\nThe value of a_pointer is " + address +
+            "\r\nThe address of a_pointer is: " + address, out.decode(errors="replace"))
+        if not found:
+            return f"standard output {shown(out)} is not the four lines with 16-digit addresses"
+        if found.group(1) != found.group(2) or found.group(3) == found.group(1):
+            return f"the addresses {found.groups()} do not show a pointer to an_int"
+        return None if status == 0 else f"exit status {status}, standard error {shown(err)}"
+    return "output/pointer_peek writes its addresses as 16 hexadecimal digits", test
 
 
 # ---------------------------------------------------------------- windows
@@ -681,6 +704,7 @@ def main():
     for title, name, placed, out, files in FILE_CASES:
         checks.append(file_check(title, by_name[name], placed, out, files))
     checks.append(assert_check(by_name["assert_demo"]))
+    checks.append(pointer_check(by_name["pointer_peek"]))
 
     start_wine(console_environment())
     try:
