@@ -41,9 +41,10 @@ OBJDUMP = "x86_64-w64-mingw32-objdump"
 ROSTER = b"Copper Dragon\r\nBronze Dragon\r\nSilver Dragon\r\nGold Dragon\r\n"
 ROSTER_LF = ROSTER.replace(b"\r\n", b"\n")
 
-# The DLLs that every Windows installation has; anything else would have to be
-# shipped beside the program.
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "gdi32.dll", "ddraw.dll"}
+# The DLLs that every Windows installation has. Anything else (the compiler's own
+# runtime, or our stand-in's SDL) would have to be shipped beside the program.
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "shell32.dll", "user32.dll", "gdi32.dll",
+               "ddraw.dll"}
 
 
 # ---------------------------------------------------------------- results
