@@ -59,6 +59,6 @@ int main()
     }
 
     // The closing word is only waited for; when the input has ended, the story is over anyway.
-    const std::optional<std::string> closing_word = console().read_word_or_end();
+    [[maybe_unused]] const std::optional<std::string> closing_word = console().read_word_or_end();
     return 0;
 }
