@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,38 @@ void write_file(const std::filesystem::path& path, const std::string& content)
     file << content;
     if (!file) {
         throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+// The ordinary user that unprivileged runs use when the tests run as root.
+constexpr uid_t nobody = 65534;
+
+bool drops_privileges(const Run& request) { return request.unprivileged && geteuid() == 0; }
+
+// An unprivileged run cannot rely on reaching the build folder (it may lie below
+// root's home), so it runs a copy of the program kept in a folder of its own.
+std::filesystem::path copy_for_nobody(const std::filesystem::path& program)
+{
+    const std::filesystem::path folder = make_folder();
+    const std::filesystem::path copy = folder / program.filename();
+    std::filesystem::copy_file(program, copy);
+    std::filesystem::permissions(
+        folder,
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+            std::filesystem::perms::others_exec);
+    return copy;
+}
+
+void give_to_nobody(const std::filesystem::path& folder)
+{
+    if (chown(folder.c_str(), nobody, nobody) != 0) {
+        fail("chown");
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (lchown(entry.path().c_str(), nobody, nobody) != 0) {
+            fail("chown");
+        }
     }
 }
 
@@ -115,8 +148,9 @@ std::vector<std::string> child_environment(const Run& request)
     return settings;
 }
 
-[[noreturn]] void start_child(const Run& request, const std::filesystem::path& folder, int input,
-                              int output, int errors)
+[[noreturn]] void start_child(const Run& request, const std::filesystem::path& executable,
+                              const std::filesystem::path& folder, int input, int output,
+                              int errors)
 {
     std::vector<std::string> settings = child_environment(request);
     std::vector<char*> env;
@@ -124,10 +158,14 @@ std::vector<std::string> child_environment(const Run& request)
         env.push_back(setting.data());
     }
     env.push_back(nullptr);
-    std::string program = request.program;
+    std::string program = executable.string();
     char* argv[] = {program.data(), nullptr};
 
     std::signal(SIGPIPE, SIG_DFL);
+    if (drops_privileges(request) &&
+        (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
+        _exit(127);
+    }
     if (chdir(folder.c_str()) != 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
         dup2(errors, 2) < 0) {
         _exit(127);
@@ -215,25 +253,38 @@ public:
     Outcome play()
     {
         const std::filesystem::path folder = make_folder();
+        std::filesystem::path executable = request_.program;
         try {
             for (const auto& [name, content] : request_.files) {
                 write_file(folder / name, content);
             }
+            if (drops_privileges(request_)) {
+                give_to_nobody(folder);
+                executable = copy_for_nobody(executable);
+            }
             if (request_.prepare) {
                 request_.prepare(folder);
             }
-            run_in(folder);
+            run_in(executable, folder);
         } catch (...) {
-            remove_folder(folder);
+            clean_up(executable, folder);
             throw;
         }
         outcome_.files = files_left(folder);
-        remove_folder(folder);
+        clean_up(executable, folder);
         return outcome_;
     }
 
 private:
-    void run_in(const std::filesystem::path& folder)
+    void clean_up(const std::filesystem::path& executable, const std::filesystem::path& folder)
+    {
+        remove_folder(folder);
+        if (executable != request_.program) {
+            remove_folder(executable.parent_path());
+        }
+    }
+
+    void run_in(const std::filesystem::path& executable, const std::filesystem::path& folder)
     {
         int input[2], output[2], errors[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 ||
@@ -246,7 +297,7 @@ private:
             fail("fork");
         }
         if (child == 0) {
-            start_child(request_, folder, input[0], output[1], errors[1]);
+            start_child(request_, executable, folder, input[0], output[1], errors[1]);
         }
         close(input[0]);
         close(output[1]);

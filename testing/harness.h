@@ -32,6 +32,10 @@ struct Run {
     std::optional<std::time_t> clock;      // a fixed calendar time for the program
     std::vector<std::string> environment;  // extra NAME=VALUE settings
     std::chrono::milliseconds time_limit{10'000};
+    // Run as an ordinary user even when the tests run as root, so that file
+    // permissions hold (root may write into a read-only folder). The folder and
+    // the files placed in it then belong to that user.
+    bool unprivileged = false;
 };
 
 struct Outcome {

@@ -1,6 +1,5 @@
 // file_cipher_test: the scrambled and unscrambled files it leaves, and how it ends when one fails.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -41,6 +40,7 @@ harness::Outcome encipher(const Files& files, std::function<void(const fs::path&
 {
     harness::Run run;
     run.program = PROGRAM_PATH;
+    run.unprivileged = true;  // so that read-only files and folders hold for root too
     run.files = files;
     run.prepare = prepare;
     return harness::run(run);
@@ -141,9 +141,6 @@ TEST(FileCipher, AFileThatFailsLeavesTheRosterAndEnds)
 
 TEST(FileCipher, AReadOnlyRosterIsNotOpened)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may open a read-only file for writing";
-    }
     const harness::Outcome outcome =
         encipher({{"dragons.txt", roster}}, [](const fs::path& folder) {
             fs::permissions(folder / "dragons.txt", fs::perms::owner_read);

@@ -1,6 +1,5 @@
 // roster_copy_test: the copy it leaves, and how it ends when a file fails.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -28,6 +27,7 @@ harness::Outcome copy_roster(const Files& files, std::function<void(const fs::pa
 {
     harness::Run run;
     run.program = PROGRAM_PATH;
+    run.unprivileged = true;  // so that read-only files and folders hold for root too
     run.files = files;
     run.prepare = prepare;
     return harness::run(run);
@@ -112,9 +112,6 @@ TEST(RosterCopy, AFailingFileEndsTheCopyQuietly)
 
 TEST(RosterCopy, InAReadOnlyFolderTheRosterStays)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may create files in a read-only folder";
-    }
     const harness::Outcome outcome =
         copy_roster({{"dragons.txt", crlf_roster}}, [](const fs::path& folder) {
             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);

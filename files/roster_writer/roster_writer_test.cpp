@@ -1,6 +1,5 @@
 // roster_writer_test: the roster it leaves, and how it ends when the file cannot be written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -17,6 +16,7 @@ harness::Outcome write_roster(const std::map<std::string, std::string>& files = 
 {
     harness::Run run;
     run.program = PROGRAM_PATH;
+    run.unprivileged = true;  // so that read-only files and folders hold for root too
     run.files = files;
     run.prepare = prepare;
     return harness::run(run);
@@ -64,9 +64,6 @@ TEST(RosterWriter, EndsQuietlyWhenTheRosterCannotBeWritten)
 
 TEST(RosterWriter, EndsQuietlyInAReadOnlyFolder)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may create files in a read-only folder";
-    }
     const harness::Outcome outcome = write_roster({}, [](const fs::path& folder) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     });
