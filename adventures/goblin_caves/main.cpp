@@ -31,7 +31,6 @@ bool refuses_quest()
 // One room: slay its monster and, if he likes, pick up its item, then move on.
 // Every parameter is a copy of its own, the room's text too: clearing the room here
 // changes only these copies, never what the caller passed.
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the copy is what this program shows
 void explore_room(bool monster_here, bool item_here, std::string room_text)
 {
     for (;;) {

@@ -10,7 +10,7 @@
 class Player {
 public:
     Player() = default;
-    explicit Player(const std::string& player_name);
+    explicit Player(std::string player_name);
 
     bool take_turn();
     void choose_actions();
@@ -61,7 +61,7 @@ int truncated(double value)
     return static_cast<int>(value);
 }
 
-Player::Player(const std::string& player_name)
+Player::Player(std::string player_name)
     : land(20),
       troops(15),
       name(player_name),
