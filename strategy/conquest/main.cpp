@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "console.h"
 
@@ -64,7 +65,7 @@ int truncated(double value)
 Player::Player(std::string player_name)
     : land(20),
       troops(15),
-      name(player_name),
+      name(std::move(player_name)),
       food(50),
       gold(100),
       unemployed(100),
