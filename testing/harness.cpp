@@ -64,7 +64,7 @@ bool drops_privileges(const Run& request) { return request.unprivileged && geteu
 std::filesystem::path copy_for_nobody(const std::filesystem::path& program)
 {
     const std::filesystem::path folder = make_folder();
-    const std::filesystem::path copy = folder / program.filename();
+    std::filesystem::path copy = folder / program.filename();
     std::filesystem::copy_file(program, copy);
     std::filesystem::permissions(
         folder,

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <iostream>
 
-Bow::Bow(const std::string& bow_colour)
+Bow::Bow(std::string bow_colour)
 {
     rating_ = 10;
     drawn_ = false;

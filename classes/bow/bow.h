@@ -7,7 +7,7 @@
 class Bow {
 public:
     // Every new bow reseeds the random generator with the current second.
-    explicit Bow(const std::string& bow_colour);
+    explicit Bow(std::string bow_colour);
 
     // Marks the bow drawn and says so.
     void draw();

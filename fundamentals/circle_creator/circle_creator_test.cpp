@@ -31,6 +31,7 @@ TEST(CircleCreator, AreaAndCircumference)
         {"2.5", "19.635", "15.708"},
         {"0", "0", "0"},
         {"-3", "28.2743", "-18.8496"},   // a negative radius is used as typed
+        {"0.813", "2.0765", "5.10823"},  // float arithmetic alone would give the area 2.07649
         {"1e30", "inf", "6.28318e+30"},  // the area is too large for a float
     };
     for (const auto& c : cases) {

@@ -94,11 +94,11 @@ bool has_free_cell(const Board& board)
 class Game {
 public:
     // One move of player "one" (X) or "two" (O).
-    Board& take_turn(const std::string& player, Board& board);
+    Board& take_turn(std::string player, Board& board);
     bool in_range(int n) const { return n > -1 && n < 3; }
 };
 
-Board& Game::take_turn(const std::string& player, Board& board)
+Board& Game::take_turn(std::string player, Board& board)
 {
     if (!has_free_cell(board)) {
         return board;  // nowhere left to play: the turn is skipped

@@ -4,13 +4,14 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "console.h"
 
 class Player {
 public:
     Player() = default;
-    explicit Player(const std::string& player_name);
+    explicit Player(std::string player_name);
 
     bool take_turn();
     void choose_actions();
@@ -61,10 +62,10 @@ int truncated(double value)
     return static_cast<int>(value);
 }
 
-Player::Player(const std::string& player_name)
+Player::Player(std::string player_name)
     : land(20),
       troops(15),
-      name(player_name),
+      name(std::move(player_name)),
       food(50),
       gold(100),
       unemployed(100),

@@ -19,7 +19,7 @@ public:
 
     std::string buy(int number);
     std::string menu_text() const;
-    std::string inventorytext() const;
+    std::string inventory_text() const;
     int shown_money() const;
 
 private:
@@ -67,7 +67,7 @@ std::string Store::menu_text() const
     return text;
 }
 
-std::string Store::inventorytext() const
+std::string Store::inventory_text() const
 {
     std::string text;
     for (const Item& item : inventory) {
@@ -98,7 +98,7 @@ int main()
             break;
         }
         if (choice == 4) {
-            std::cout << store.inventorytext();
+            std::cout << store.inventory_text();
         } else {
             std::cout << store.buy(choice);
         }
