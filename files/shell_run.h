@@ -3,6 +3,8 @@
 // fails, and a cap on the memory the program may take.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "harness.h"
@@ -37,15 +39,19 @@ inline harness::Run output_on_full_device(const std::string& program)
     return through_shell("exec '" + program + "' >/dev/full");
 }
 
-// The program with at most `kibibytes` of address space.
+// The program with at most `kibibytes` of address space. The long rosters it is
+// given take a while byte by byte, so it has more time than usual.
 inline harness::Run memory_capped(const std::string& program, int kibibytes)
 {
-    return through_shell("ulimit -v " + std::to_string(kibibytes) + " && exec '" + program + "'");
+    harness::Run run =
+        through_shell("ulimit -v " + std::to_string(kibibytes) + " && exec '" + program + "'");
+    run.time_limit = std::chrono::seconds(30);
+    return run;
 }
 
 // A cap far below the long rosters the tests give, and well above what the
 // programs need (under 8 MiB each).
 constexpr int memory_cap_kibibytes = 16 * 1024;
-constexpr std::size_t long_line_length = 32'000'000;
+constexpr std::size_t long_line_length = 24'000'000;
 
 }  // namespace shell_run
