@@ -83,6 +83,19 @@ void ConsoleReader::end_of_input()
 
 // ---- whole numbers ------------------------------------------------------
 
+namespace {
+
+std::string whole_number_hint(long long lowest, long long highest)
+{
+    if (lowest == std::numeric_limits<int>::min() && highest == std::numeric_limits<int>::max()) {
+        return "Please type a whole number.";
+    }
+    return "Please type a whole number from " + std::to_string(lowest) + " to " +
+           std::to_string(highest) + ".";
+}
+
+}  // namespace
+
 ConsoleReader::Item ConsoleReader::scan_whole_number(long long lowest, long long highest,
                                                      long long& value)
 {
@@ -116,10 +129,6 @@ ConsoleReader::Item ConsoleReader::scan_whole_number(long long lowest, long long
 
 std::optional<long long> ConsoleReader::try_read_whole_number(long long lowest, long long highest)
 {
-    const bool full_int_range =
-        lowest == std::numeric_limits<int>::min() && highest == std::numeric_limits<int>::max();
-    const std::string range_hint = "Please type a whole number from " + std::to_string(lowest) +
-                                   " to " + std::to_string(highest) + ".";
     for (;;) {
         long long value = 0;
         switch (scan_whole_number(lowest, highest, value)) {
@@ -128,7 +137,7 @@ std::optional<long long> ConsoleReader::try_read_whole_number(long long lowest, 
         case Item::ended:
             return std::nullopt;
         case Item::bad:
-            reject_item(full_int_range ? "Please type a whole number." : range_hint.c_str());
+            reject_item(whole_number_hint(lowest, highest).c_str());
             break;
         }
     }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "../shell_run.h"
 #include "harness.h"
 
 namespace {
@@ -139,14 +140,46 @@ TEST(FileCipher, AFileThatFailsLeavesTheRosterAndEnds)
     }
 }
 
-TEST(FileCipher, AReadOnlyRosterIsNotOpened)
+TEST(FileCipher, ReadOnlyFilesAndFoldersLoseNothing)
 {
-    const harness::Outcome outcome =
-        encipher({{"dragons.txt", roster}}, [](const fs::path& folder) {
-            fs::permissions(folder / "dragons.txt", fs::perms::owner_read);
-        });
+    const struct {
+        const char* situation;
+        std::function<void(const fs::path&)> prepare;
+        Files left;
+    } cases[] = {
+        // Not opened for update: the passes read nothing.
+        {"a read-only roster",
+         [](const fs::path& folder) {
+             fs::permissions(folder / "dragons.txt", fs::perms::owner_read);
+         },
+         {{"dragons.txt", roster}, {"output1.txt", ""}, {"output2.txt", ""}}},
+        {"a read-only folder",
+         [](const fs::path& folder) {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         {{"dragons.txt", roster}}},
+    };
+    for (const auto& [situation, prepare, left] : cases) {
+        const harness::Outcome outcome = encipher({{"dragons.txt", roster}}, prepare);
+        EXPECT_EQ(outcome.files, left) << situation;
+        EXPECT_EQ(outcome.out, greeting) << situation;
+        EXPECT_EQ(outcome.end(), "exit 0") << situation;
+    }
+}
+
+TEST(FileCipher, ALongLineTakesNoMoreMemory)
+{
+    if (!shell_run::memory_cap_holds) {
+        GTEST_SKIP() << "no memory cap holds under AddressSanitizer";
+    }
+    const std::string plain(shell_run::long_line_length, 'z');
+    harness::Run run = shell_run::memory_capped(PROGRAM_PATH, shell_run::memory_cap_kibibytes);
+    run.files = {{"dragons.txt", plain}};
+    const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.files,
-              (Files{{"dragons.txt", roster}, {"output1.txt", ""}, {"output2.txt", ""}}));
+              (Files{{"dragons.txt", plain},
+                     {"output1.txt", halves_swapped(plain)},
+                     {"output2.txt", plain}}));
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 

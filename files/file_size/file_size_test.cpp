@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "../shell_run.h"
 #include "harness.h"
 
 namespace {
@@ -61,6 +62,57 @@ TEST(FileSize, WithoutARosterTheSizeIsZero)
         EXPECT_EQ(outcome.err, "") << situation;
         EXPECT_EQ(outcome.end(), "exit 0") << situation;
     }
+}
+
+TEST(FileSize, MeasuresAsUsualWhereNothingCanBeWritten)
+{
+    const std::string roster = "Copper Dragon\nBronze Dragon\nSilver Dragon\nGold Dragon\n";
+    const auto unprivileged = [](std::function<void(const fs::path&)> prepare) {
+        harness::Run run;
+        run.program = PROGRAM_PATH;
+        run.unprivileged = true;  // so that read-only files and folders hold for root too
+        run.prepare = prepare;
+        return run;
+    };
+    const struct {
+        const char* situation;
+        harness::Run run;
+        std::string printed;
+    } cases[] = {
+        {"a read-only roster",
+         unprivileged([](const fs::path& folder) {
+             fs::permissions(folder / "dragons.txt", fs::perms::owner_read);
+         }),
+         size_line(54)},
+        {"a read-only folder",
+         unprivileged([](const fs::path& folder) {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         }),
+         size_line(54)},
+        {"output on a full device", shell_run::output_on_full_device(PROGRAM_PATH), ""},
+    };
+    for (const auto& [situation, prepared, printed] : cases) {
+        harness::Run run = prepared;
+        run.files = {{"dragons.txt", roster}};
+        const harness::Outcome outcome = harness::run(run);
+        EXPECT_EQ(outcome.out, printed) << situation;
+        EXPECT_EQ(outcome.err, "") << situation;
+        EXPECT_EQ(outcome.end(), "exit 0") << situation;
+        EXPECT_EQ(outcome.files, (std::map<std::string, std::string>{{"dragons.txt", roster}}))
+            << situation;
+    }
+}
+
+TEST(FileSize, ALongRosterTakesNoMoreMemory)
+{
+    if (!shell_run::memory_cap_holds) {
+        GTEST_SKIP() << "no memory cap holds under AddressSanitizer";
+    }
+    harness::Run run = shell_run::memory_capped(PROGRAM_PATH, shell_run::memory_cap_kibibytes);
+    run.files = {{"dragons.txt", std::string(shell_run::long_line_length, 'z')}};
+    const harness::Outcome outcome = harness::run(run);
+    EXPECT_EQ(outcome.out, size_line(static_cast<int>(shell_run::long_line_length)));
+    EXPECT_EQ(outcome.end(), "exit 0");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "../shell_run.h"
 #include "harness.h"
 
 namespace {
@@ -110,13 +111,42 @@ TEST(RosterCopy, AFailingFileEndsTheCopyQuietly)
     }
 }
 
-TEST(RosterCopy, InAReadOnlyFolderTheRosterStays)
+TEST(RosterCopy, ReadOnlyFilesAndFoldersLoseNothing)
 {
-    const harness::Outcome outcome =
-        copy_roster({{"dragons.txt", crlf_roster}}, [](const fs::path& folder) {
-            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        });
-    EXPECT_EQ(outcome.files, (Files{{"dragons.txt", crlf_roster}}));
+    const Files roster{{"dragons.txt", crlf_roster}};
+    const struct {
+        const char* situation;
+        std::function<void(const fs::path&)> prepare;
+        Files left;
+    } cases[] = {
+        {"a read-only folder",
+         [](const fs::path& folder) {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         roster},
+        {"a read-only roster",
+         [](const fs::path& folder) {
+             fs::permissions(folder / "dragons.txt", fs::perms::owner_read);
+         },
+         {{"dragons.txt", crlf_roster}, {"dragons2.txt", crlf_roster}}},
+    };
+    for (const auto& [situation, prepare, left] : cases) {
+        const harness::Outcome outcome = copy_roster(roster, prepare);
+        EXPECT_EQ(outcome.files, left) << situation;
+        EXPECT_EQ(outcome.end(), "exit 0") << situation;
+    }
+}
+
+TEST(RosterCopy, ALongLineTakesNoMoreMemory)
+{
+    if (!shell_run::memory_cap_holds) {
+        GTEST_SKIP() << "no memory cap holds under AddressSanitizer";
+    }
+    const std::string roster(shell_run::long_line_length, 'z');
+    harness::Run run = shell_run::memory_capped(PROGRAM_PATH, shell_run::memory_cap_kibibytes);
+    run.files = {{"dragons.txt", roster}};
+    const harness::Outcome outcome = harness::run(run);
+    EXPECT_EQ(outcome.files, (Files{{"dragons.txt", roster}, {"dragons2.txt", roster}}));
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 

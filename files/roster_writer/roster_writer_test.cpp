@@ -35,7 +35,8 @@ TEST(RosterWriter, WritesTheFourNamesAndNothingElse)
 TEST(RosterWriter, ReplacesAnOlderRoster)
 {
     // A roster left by an earlier run, or anything longer, is emptied first.
-    for (const std::string& older : {roster, roster + roster, std::string(1000, 'x')}) {
+    for (const std::string& older :
+         {roster, roster + roster, std::string(1000, 'x'), std::string(5'000'000, 'x')}) {
         const harness::Outcome outcome = write_roster({{"dragons.txt", older}});
         EXPECT_EQ(outcome.files.at("dragons.txt"), roster) << older.size();
         EXPECT_EQ(outcome.end(), "exit 0");
@@ -62,14 +63,31 @@ TEST(RosterWriter, EndsQuietlyWhenTheRosterCannotBeWritten)
     }
 }
 
-TEST(RosterWriter, EndsQuietlyInAReadOnlyFolder)
+TEST(RosterWriter, ReadOnlyFilesAndFoldersLoseNothing)
 {
-    const harness::Outcome outcome = write_roster({}, [](const fs::path& folder) {
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    });
-    EXPECT_TRUE(outcome.files.empty());
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.end(), "exit 0");
+    const std::string older_roster = "Ruby Dragon\n";
+    const struct {
+        const char* situation;
+        std::map<std::string, std::string> files;
+        std::function<void(const fs::path&)> prepare;
+    } cases[] = {
+        {"a read-only folder",
+         {},
+         [](const fs::path& folder) {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         }},
+        {"a read-only roster",
+         {{"dragons.txt", older_roster}},
+         [](const fs::path& folder) {
+             fs::permissions(folder / "dragons.txt", fs::perms::owner_read);
+         }},
+    };
+    for (const auto& [situation, files, prepare] : cases) {
+        const harness::Outcome outcome = write_roster(files, prepare);
+        EXPECT_EQ(outcome.files, files) << situation;
+        EXPECT_EQ(outcome.out, "") << situation;
+        EXPECT_EQ(outcome.end(), "exit 0") << situation;
+    }
 }
 
 }  // namespace
