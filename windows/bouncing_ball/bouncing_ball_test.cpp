@@ -193,6 +193,11 @@ struct Bounce {
     std::vector<int> xs;  // where the ball is drawn, tick by tick
 };
 
+void PrintTo(const Bounce& bounce, std::ostream* out)
+{
+    *out << bounce.width << " by " << bounce.height;
+}
+
 class BallBounces : public BouncingBall, public ::testing::WithParamInterface<Bounce> {};
 
 const std::vector<int> turns_at_75 = {0,  5,  10, 15, 20, 25, 30, 35, 40, 45, 50, 55,

@@ -125,6 +125,8 @@ struct Failure {
     int fills;                        // Blt calls in two ticks
 };
 
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.text; }
+
 class SetUpFailure : public ColourFlash, public ::testing::WithParamInterface<Failure> {};
 
 const std::string box(const std::string& text) { return "MessageBoxA Error: " + text; }

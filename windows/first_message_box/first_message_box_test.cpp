@@ -12,6 +12,8 @@ struct Answer {
     int status;  // what the program ends with
 };
 
+void PrintTo(const Answer& answer, std::ostream* out) { *out << "button " << answer.button; }
+
 class FirstMessageBox : public ::testing::TestWithParam<Answer> {
 protected:
     void SetUp() override { memory_platform::reset(); }

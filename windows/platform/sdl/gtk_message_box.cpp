@@ -1,5 +1,5 @@
-// gtk_message_box: MessageBoxA as a GTK message dialog: the text, the caption
-// as its title, the icon and the buttons that the style asks for.
+// gtk_message_box: MessageBoxA as a GTK dialog: the caption as its title, the
+// icon and the text side by side, and the buttons that the style asks for.
 #include <gtk/gtk.h>
 
 #include "window_services.h"
@@ -30,18 +30,34 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style)
     if ((buttons != MB_OK && buttons != MB_OKCANCEL) || !gtk_ready()) {
         return 0;
     }
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr,
-                               GTK_DIALOG_MODAL,
-                               icon == MB_ICONINFORMATION ? GTK_MESSAGE_INFO : GTK_MESSAGE_OTHER,
-                               buttons == MB_OK ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL,
-                               "%s",
-                               text != nullptr ? text : "");
+    GtkWidget* dialog = gtk_dialog_new();
     gtk_window_set_title(GTK_WINDOW(dialog), caption != nullptr ? caption : "Error");
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+
+    // The icon beside the text, then the buttons in a row below them.
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 16);
+    if (icon == MB_ICONINFORMATION) {
+        gtk_box_pack_start(GTK_BOX(row),
+                           gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG),
+                           FALSE,
+                           FALSE,
+                           0);
+    }
+    gtk_box_pack_start(GTK_BOX(row), gtk_label_new(text != nullptr ? text : ""), FALSE, FALSE, 0);
+    gtk_box_pack_start(
+        GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
+    gtk_widget_show_all(row);
+
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    if (buttons == MB_OKCANCEL) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
+    }
     // OK has the focus, so Return chooses it.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
+    gtk_widget_grab_focus(ok);
 
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);

@@ -80,6 +80,11 @@ public:
                                 static_cast<int>(height),
                                 static_cast<int>(refresh_rate),
                                 nullptr};
+        // Where no window manager places a full-screen window, it is placed here.
+        SDL_Rect display_area;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(screen), &display_area) == 0) {
+            SDL_SetWindowPosition(screen, display_area.x, display_area.y);
+        }
         SDL_SetWindowSize(screen, mode.w, mode.h);
         if (SDL_SetWindowDisplayMode(screen, &mode) != 0 ||
             SDL_SetWindowFullscreen(screen, SDL_WINDOW_FULLSCREEN) != 0) {
