@@ -65,6 +65,7 @@ void record_call(const std::string& call) { desk().calls.push_back(call); }
 void reset()
 {
     desk() = System{};
+    drawing_recorder = [](const std::string& call) { record_call(call); };
     reset_display();
 }
 
@@ -310,8 +311,6 @@ int WINAPI ReleaseDC(HWND, HDC context)
     }
     return 0;
 }
-
-void record_drawing(const std::string& call) { record_call(call); }
 
 BOOL WINAPI GetClientRect(HWND window, LPRECT rectangle)
 {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
 #include "drawing.h"
 #include "sdl_platform.h"
 
@@ -27,6 +31,7 @@ struct HWND__ {
     HBRUSH background = nullptr;
     SDL_Window* window = nullptr;
     Framebuffer client;
+    SDL_Surface* client_surface = nullptr;  // the client's pixels, as SDL sees them
     SDL_Surface* display_surface = nullptr;
     std::map<UINT_PTR, Timer> timers;
     bool alive = true;
@@ -48,6 +53,7 @@ std::map<std::string, RegisteredClass> classes;
 std::vector<std::unique_ptr<HWND__>> windows;
 std::deque<MSG> posted;
 bool video_started = false;
+Display* x11_display = nullptr;  // set when the windows are on an X display
 
 Uint64 now_ns()
 {
@@ -84,21 +90,29 @@ void present(HWND window, const std::vector<SDL_Rect>& areas)
         return;
     }
     Framebuffer& client = window->client;
-    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(client.pixels.data(),
-                                                             client.width,
-                                                             client.height,
-                                                             32,
-                                                             client.width * 4,
-                                                             SDL_PIXELFORMAT_RGB888);
-    if (pixels == nullptr) {
-        return;
+    if (window->client_surface == nullptr ||
+        window->client_surface->pixels != client.pixels.data() ||
+        window->client_surface->w != client.width || window->client_surface->h != client.height) {
+        SDL_FreeSurface(window->client_surface);
+        window->client_surface = SDL_CreateRGBSurfaceWithFormatFrom(client.pixels.data(),
+                                                                    client.width,
+                                                                    client.height,
+                                                                    32,
+                                                                    client.width * 4,
+                                                                    SDL_PIXELFORMAT_RGB888);
+        if (window->client_surface == nullptr) {
+            return;
+        }
     }
-    for (SDL_Rect area : areas) {
-        SDL_Rect target = area;
-        SDL_BlitSurface(pixels, &area, screen, &target);
+    // One rectangle around all the changes: for the ball, the square erased
+    // and the square drawn overlap almost wholly.
+    SDL_Rect changed = areas.front();
+    for (const SDL_Rect& area : areas) {
+        SDL_UnionRect(&changed, &area, &changed);
     }
-    SDL_FreeSurface(pixels);
-    SDL_UpdateWindowSurfaceRects(window->window, areas.data(), static_cast<int>(areas.size()));
+    SDL_Rect target = changed;
+    SDL_BlitSurface(window->client_surface, &changed, screen, &target);
+    SDL_UpdateWindowSurfaceRects(window->window, &changed, 1);
 }
 
 void present_all(HWND window)
@@ -197,6 +211,43 @@ bool earliest_timer(HWND& window, UINT_PTR& id, Uint64& deadline)
 
 }  // namespace
 
+namespace {
+
+// Waits until the display has something to say, or the time is up (-1: no
+// limit). On an X display this waits on its connection and lets SDL read the
+// events only when there are some: SDL's own wait asks the display for
+// pending events over and over, which costs more than the ball's drawing.
+void wait_for_events(int limit_ms)
+{
+    SDL_Event event;
+    if (x11_display == nullptr) {
+        if (limit_ms < 0 ? SDL_WaitEvent(&event) != 0
+                         : SDL_WaitEventTimeout(&event, limit_ms) != 0) {
+            take_event(event);
+        }
+        return;
+    }
+    if (XEventsQueued(x11_display, QueuedAlready) == 0) {
+        pollfd connection = {ConnectionNumber(x11_display), POLLIN, 0};
+        if (poll(&connection, 1, limit_ms) == 0) {
+            return;
+        }
+    }
+    SDL_PumpEvents();
+}
+
+void note_display(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (x11_display == nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11) {
+        x11_display = info.info.x11.display;
+    }
+}
+
+}  // namespace
+
 namespace sdl_platform {
 
 bool start_video()
@@ -275,6 +326,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
         return nullptr;
     }
 
+    note_display(sdl_window);
     auto window = std::make_unique<HWND__>();
     window->procedure = found->second.record.lpfnWndProc;
     window->class_style = found->second.record.style;
@@ -300,16 +352,21 @@ BOOL WINAPI DestroyWindow(HWND window)
     window->procedure(window, WM_DESTROY, 0, 0);
     window->alive = false;
     window->timers.clear();
+    SDL_FreeSurface(window->client_surface);
+    window->client_surface = nullptr;
     SDL_DestroyWindow(window->window);
     window->window = nullptr;
     return TRUE;
 }
 
+// Messages come first, then the display's events, then a timer tick that is
+// due; only when there is none of these does it wait.
 BOOL WINAPI GetMessageA(LPMSG message, HWND, UINT, UINT)
 {
     for (;;) {
         SDL_Event event;
-        while (video_started && SDL_PollEvent(&event)) {
+        while (video_started &&
+               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             take_event(event);
         }
         if (!posted.empty()) {
@@ -327,9 +384,7 @@ BOOL WINAPI GetMessageA(LPMSG message, HWND, UINT, UINT)
         UINT_PTR id = 0;
         Uint64 deadline = 0;
         if (!earliest_timer(window, id, deadline)) {
-            if (SDL_WaitEvent(&event) != 0) {
-                take_event(event);
-            }
+            wait_for_events(-1);
             continue;
         }
         const Uint64 now = now_ns();
@@ -344,10 +399,7 @@ BOOL WINAPI GetMessageA(LPMSG message, HWND, UINT, UINT)
             *message = {window, WM_TIMER, id, 0, SDL_GetTicks(), {}};
             return TRUE;
         }
-        const auto wait_ms = static_cast<int>((deadline - now + 999'999u) / 1'000'000u);
-        if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
-            take_event(event);
-        }
+        wait_for_events(static_cast<int>((deadline - now + 999'999u) / 1'000'000u));
     }
 }
 
@@ -445,5 +497,3 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rectangle)
     *rectangle = {0, 0, window->client.width, window->client.height};
     return TRUE;
 }
-
-void record_drawing(const std::string&) {}

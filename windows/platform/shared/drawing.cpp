@@ -19,7 +19,16 @@ std::uint32_t Framebuffer::at(int x, int y) const
                   static_cast<std::size_t>(x)];
 }
 
+DrawingRecorder drawing_recorder = nullptr;
+
 namespace {
+
+void record_drawing(const std::string& call)
+{
+    if (drawing_recorder != nullptr) {
+        drawing_recorder(call);
+    }
+}
 
 void put(Framebuffer& target, int x, int y, std::uint32_t colour)
 {
@@ -81,7 +90,9 @@ HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object)
     if (context == nullptr || object == nullptr) {
         return nullptr;
     }
-    record_drawing("SelectObject " + brush_name(static_cast<HBRUSH>(object)));
+    if (drawing_recorder != nullptr) {
+        record_drawing("SelectObject " + brush_name(static_cast<HBRUSH>(object)));
+    }
     HBRUSH before = context->brush;
     context->brush = static_cast<HBRUSH>(object);
     return before;
@@ -92,36 +103,60 @@ int WINAPI FillRect(HDC context, const RECT* rectangle, HBRUSH brush)
     if (context == nullptr || rectangle == nullptr || brush == nullptr) {
         return 0;
     }
-    record_drawing("FillRect " + std::to_string(rectangle->left) + " " +
-                   std::to_string(rectangle->top) + " " + std::to_string(rectangle->right) + " " +
-                   std::to_string(rectangle->bottom) + " " + brush_name(brush));
-    for (LONG y = rectangle->top; y < rectangle->bottom; ++y) {
-        for (LONG x = rectangle->left; x < rectangle->right; ++x) {
-            put(*context->target, x, y, brush->colour);
+    if (drawing_recorder != nullptr) {
+        record_drawing("FillRect " + std::to_string(rectangle->left) + " " +
+                       std::to_string(rectangle->top) + " " + std::to_string(rectangle->right) +
+                       " " + std::to_string(rectangle->bottom) + " " + brush_name(brush));
+    }
+    Framebuffer& target = *context->target;
+    const int left = std::max<int>(rectangle->left, 0);
+    const int right = std::min<int>(rectangle->right, target.width);
+    for (int y = std::max<int>(rectangle->top, 0);
+         y < std::min<int>(rectangle->bottom, target.height);
+         ++y) {
+        for (int x = left; x < right; ++x) {
+            put(target, x, y, brush->colour);
         }
     }
     note_change(context, rectangle->left, rectangle->top, rectangle->right, rectangle->bottom);
     return 1;
 }
 
+// The ellipse row by row: the pixels of each row whose centres lie inside it.
 // The outline is every pixel of the ellipse with a neighbour outside it.
 BOOL WINAPI Ellipse(HDC context, int left, int top, int right, int bottom)
 {
     if (context == nullptr || right <= left || bottom <= top) {
         return FALSE;
     }
-    record_drawing("Ellipse " + std::to_string(left) + " " + std::to_string(top) + " " +
-                   std::to_string(right) + " " + std::to_string(bottom) + " " +
-                   brush_name(context->brush));
+    if (drawing_recorder != nullptr) {
+        record_drawing("Ellipse " + std::to_string(left) + " " + std::to_string(top) + " " +
+                       std::to_string(right) + " " + std::to_string(bottom) + " " +
+                       brush_name(context->brush));
+    }
+    struct Span {
+        int first = 0;
+        int end = 0;  // one past the last pixel; equal to first when the row is empty
+        bool holds(int x) const { return x >= first && x < end; }
+    };
+    // One span for each row, and an empty one above and below the ellipse.
+    std::vector<Span> spans(static_cast<std::size_t>(bottom - top + 2));
     for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (!inside_ellipse(x, y, left, top, right, bottom)) {
-                continue;
-            }
-            const bool on_edge = !inside_ellipse(x - 1, y, left, top, right, bottom) ||
-                                 !inside_ellipse(x + 1, y, left, top, right, bottom) ||
-                                 !inside_ellipse(x, y - 1, left, top, right, bottom) ||
-                                 !inside_ellipse(x, y + 1, left, top, right, bottom);
+        Span& span = spans[static_cast<std::size_t>(y - top + 1)];
+        int x = left;
+        while (x < right && !inside_ellipse(x, y, left, top, right, bottom)) {
+            ++x;
+        }
+        span.first = x;
+        // The ellipse is symmetric about its middle.
+        span.end = x < right ? right - (x - left) : x;
+    }
+    for (int y = top; y < bottom; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y - top + 1);
+        const Span& span = spans[row];
+        for (int x = span.first; x < span.end; ++x) {
+            const bool on_edge = x == span.first || x == span.end - 1 || !spans[row - 1].holds(x) ||
+                                 !spans[row + 1].holds(x);
             if (on_edge) {
                 put(*context->target, x, y, black);
             } else if (context->brush != nullptr) {

@@ -39,6 +39,7 @@ struct HDC__ {
 HBRUSH stock_brush(int which);
 std::string brush_name(HBRUSH brush);  // "white brush", "gray brush", ...
 
-// Each stand-in says what becomes of a drawing call: the in-memory one writes
-// it down for tests, the real one lets it pass.
-void record_drawing(const std::string& call);
+// Where the drawing calls are written down, if anywhere: the in-memory
+// stand-in writes them down for tests, the real one leaves this empty.
+using DrawingRecorder = void (*)(const std::string& call);
+extern DrawingRecorder drawing_recorder;
