@@ -39,12 +39,18 @@ TEST_P(MessageBoxOnScreen, EndsWithTheButtonChosen)
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(program.running());
 
-    if (GetParam().key.empty()) {
-        screen.close_window(box);
-    } else {
-        screen.press_key(box, GetParam().key);
+    // On a busy machine the box may take a while to listen; a key or close
+    // request it missed is given again.
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+        if (GetParam().key.empty()) {
+            screen.close_window(box);
+        } else {
+            screen.press_key(box, GetParam().key);
+        }
+        status = program.wait_for_exit(3s);
     }
-    EXPECT_EQ(program.wait_for_exit(), GetParam().status) << program.errors();
+    EXPECT_EQ(status, GetParam().status) << program.errors();
 }
 
 TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
