@@ -1,9 +1,9 @@
 // memory_windows: the window, message, timer and message-box services held in
 // memory. One window procedure call at a time, on the caller's thread.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 #include "drawing.h"

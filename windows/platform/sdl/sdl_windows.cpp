@@ -1,8 +1,7 @@
 // sdl_windows: windows, messages, timers and device contexts on SDL2.
 // Each window keeps its client area as pixels in memory; a device context
 // draws there, and releasing it shows only the rectangles that changed.
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
