@@ -1,0 +1,51 @@
+# bouncing_ball_common.sh: what the window benchmarks share: building the
+# collection, building a variant of a program, a virtual display, and the
+# CPU share of a running program. Sourced by bouncing_ball_cpu and colour_flash_cpu.
+
+build_collection() {
+  (cd "$top" && cmake --preset default >/dev/null && cmake --build --preset default >/dev/null)
+}
+
+# build_variant OUTPUT SOURCE... [-I...]: a program on the same window platform as the collection's.
+build_variant() {
+  local output=$1; shift
+  local libs="$top/build/default/windows/platform"
+  g++ -std=c++20 -O2 -I"$top/windows/platform" "$@" \
+    "$libs/libwindow_platform.a" "$libs/libwindow_drawing.a" \
+    $(pkg-config --libs sdl2 gtk+-3.0 x11) -o "$output"
+}
+
+# start_display WxHxD: an Xvfb of our own on a free display; stopped on exit.
+start_display() {
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number_file" 2>/dev/null &
+  server=$!
+  trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [ -s "$number_file" ] && break
+    sleep 0.1
+  done
+  display=:$(head -1 "$number_file")
+  rm -f "$number_file"
+}
+
+# Nanoseconds that the process has spent on a CPU so far.
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+
+# measure_cpu LABEL SECONDS PROGRAM [ARGUMENT]: the program's share of one core
+# over SECONDS, after one second of start-up; then it is asked to end.
+measure_cpu() {
+  local label=$1 seconds=$2 program=$3; shift 3
+  DISPLAY=$display "$program" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 1
+  local before after
+  before=$(cpu_ns $pid)
+  sleep "$seconds"
+  after=$(cpu_ns $pid)
+  kill -TERM $pid 2>/dev/null || true
+  wait $pid 2>/dev/null || true
+  awk -v used=$((after - before)) -v s="$seconds" -v label="$label" \
+    'BEGIN { printf "  %-18s %6.2f %% of a core (%.1f ms on a CPU in %d s)\n", label, 100 * used / 1e9 / s, used / 1e6, s }'
+}

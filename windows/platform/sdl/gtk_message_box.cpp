@@ -1,0 +1,73 @@
+// gtk_message_box: MessageBoxA as a GTK dialog: the caption as its title, the
+// icon and the text side by side, and the buttons that the style asks for.
+#include <gtk/gtk.h>
+
+#include "window_services.h"
+
+namespace {
+
+bool gtk_ready()
+{
+    static const bool ready = [] {
+        // GTK remarks on every dialog without a parent window; a message box
+        // of its own, as MessageBoxA shows it, has none by design.
+        g_log_set_handler(
+            "Gtk",
+            G_LOG_LEVEL_MESSAGE,
+            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+            nullptr);
+        return gtk_init_check(nullptr, nullptr) != FALSE;
+    }();
+    return ready;
+}
+
+}  // namespace
+
+int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style)
+{
+    const UINT buttons = style & 0x0Fu;
+    const UINT icon = style & 0xF0u;
+    if ((buttons != MB_OK && buttons != MB_OKCANCEL) || !gtk_ready()) {
+        return 0;
+    }
+    GtkWidget* dialog = gtk_dialog_new();
+    gtk_window_set_title(GTK_WINDOW(dialog), caption != nullptr ? caption : "Error");
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+
+    // The icon beside the text, then the buttons in a row below them.
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 16);
+    if (icon == MB_ICONINFORMATION) {
+        gtk_box_pack_start(GTK_BOX(row),
+                           gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG),
+                           FALSE,
+                           FALSE,
+                           0);
+    }
+    gtk_box_pack_start(GTK_BOX(row), gtk_label_new(text != nullptr ? text : ""), FALSE, FALSE, 0);
+    gtk_box_pack_start(
+        GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
+    gtk_widget_show_all(row);
+
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    if (buttons == MB_OKCANCEL) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
+    }
+    // OK has the focus, so Return chooses it.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_widget_grab_focus(ok);
+
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    while (gtk_events_pending()) {
+        gtk_main_iteration();
+    }
+    // Cancel, Esc and the close button all cancel; a box with OK alone has
+    // nothing else to give.
+    if (response == GTK_RESPONSE_OK || buttons == MB_OK) {
+        return IDOK;
+    }
+    return IDCANCEL;
+}

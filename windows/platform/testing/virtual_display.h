@@ -1,0 +1,84 @@
+// virtual_display: runs a window program on a virtual X display of its own
+// and does to it what a user would: look at the screen, press a key, close a
+// window. For the tests of the window programs.
+#pragma once
+
+#include <sys/types.h>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace window_testing {
+
+using namespace std::chrono_literals;
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // 8 bits each for red, green and blue, row by row
+
+    std::uint32_t at(int x, int y) const;  // 0xRRGGBB
+};
+
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// An X server of our own (Xvfb), on a free display number that it picks.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const std::string& screen = "640x480x24");  // width x height x depth
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return name_; }  // e.g. ":7"
+
+    // The top-level window with this title once it is shown; 0 if none is in time.
+    unsigned long wait_for_window(const std::string& title, std::chrono::milliseconds limit = 10s);
+    Area area_of(unsigned long window);  // where it lies on the screen
+    // Asks the window to close, as a window manager does for the close button.
+    void close_window(unsigned long window);
+    // Gives the window the keyboard focus and presses and releases a key there,
+    // e.g. "Return" or "Escape".
+    void press_key(unsigned long window, const std::string& key);
+    // The whole screen, as ImageMagick's import sees it.
+    Screenshot screenshot();
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+    void* connection_ = nullptr;
+};
+
+// A program started with its own environment; killed if it is still running
+// when this goes out of scope.
+class RunningProgram {
+public:
+    // `environment`: NAME=VALUE settings added to (or, with an empty value, taken
+    // out of) this process's environment.
+    RunningProgram(const std::string& path, const std::vector<std::string>& environment);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // The exit status once the program has ended; nothing if it is still running
+    // after the limit, or when a signal ended it.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 10s);
+    bool running();
+    std::string errors() const;  // what it wrote on standard error
+
+private:
+    pid_t child_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+    std::string errors_path_;
+};
+
+// Settings that make time() give this second in a program, its clocks for
+// waiting left alone.
+std::vector<std::string> frozen_clock(std::time_t second);
+
+}  // namespace window_testing
