@@ -709,7 +709,7 @@ def main():
 
     start_wine(console_environment())
     try:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
             list(pool.map(lambda named: check(*named), checks))
     finally:
         stop_wine()
