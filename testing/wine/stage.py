@@ -328,6 +328,69 @@ def assert_check(program):
     return "abnormal/assert_demo reports the failed assertion and aborts", test
 
 
+# A walk through all sixteen cells of the minefield, row by row: east, south, west, ...
+SNAKE_WALK = [2, 2, 2, 3, 4, 4, 4, 3, 2, 2, 2, 3, 4, 4, 4]
+
+
+def walk_the_minefield(program):
+    """Plays one walk, trying to disarm every mine; gives (output, exit status)."""
+    process = subprocess.Popen(["wine", str(program.exe)], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               cwd=tempfile.gettempdir(), env=console_environment())
+    out, moves = b"", iter(SNAKE_WALK)
+    process.stdin.write(b"yes\r\n")
+    process.stdin.flush()
+    deadline = time.monotonic() + 30
+    try:
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([process.stdout], [], [], 0.5)
+            if not ready:
+                continue
+            chunk = os.read(process.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            out += chunk
+            # The program now waits for a direction, or for what to do with a mine.
+            if out.endswith(b"4)West\r\n"):
+                answer = next(moves, 1)
+            elif out.endswith(b"[2]Run Away.\r\n"):
+                answer = 1
+            else:
+                continue
+            try:
+                process.stdin.write(f"{answer}\r\n".encode())
+                process.stdin.flush()
+            except BrokenPipeError:
+                break
+        return out, process.wait(timeout=10)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def detonation_check(program):
+    """Every mine is met with an attempt to disarm it, and half the attempts set it off:
+    a walk through the whole field ends with the detonation unless every mine was
+    disarmed. The mines follow the clock, so a walk that survives is tried again in
+    the next second."""
+    def test():
+        if not program.exe.exists():
+            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+        for _ in range(5):
+            out, status = walk_the_minefield(program)
+            if b"Ka-boom" not in out and status == 0:
+                time.sleep(1.1)
+                continue
+            expected_end = b"You have encountered a mine.\r\nWhat would you like to do?\r\n" \
+                           b"[1]Attempt to Disarm it.\r\n[2]Run Away.\r\nYou detonated the mine. Ka-boom!!!\r\n"
+            if not out.endswith(expected_end):
+                return f"the walk ended with {shown(out[-300:])}, not with the detonation"
+            return None if status == 3 else f"after the detonation it ended with {status}, not 3"
+        return "five walks through the field met no mine that went off"
+    return "abnormal/minefield ends with the detonation when a disarm fails", test
+
+
 def pointer_check(program):
     """pointer_peek's addresses change from run to run, so no transcript holds them;
     on 64-bit Windows they are sixteen upper-case hexadecimal digits too."""
@@ -706,6 +769,7 @@ def main():
         checks.append(file_check(title, by_name[name], placed, out, files))
     checks.append(assert_check(by_name["assert_demo"]))
     checks.append(pointer_check(by_name["pointer_peek"]))
+    checks.append(detonation_check(by_name["minefield"]))
 
     start_wine(console_environment())
     try:
