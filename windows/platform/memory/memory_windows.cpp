@@ -10,7 +10,7 @@
 #include "memory_platform.h"
 #include "memory_state.h"
 
-struct HWND__ {
+struct WindowObject {
     WNDPROC procedure = nullptr;
     UINT class_style = 0;
     HBRUSH background = nullptr;
@@ -30,7 +30,7 @@ struct RegisteredClass {
 struct System {
     std::vector<std::string> calls;
     std::map<std::string, RegisteredClass> classes;
-    std::vector<std::unique_ptr<HWND__>> windows;
+    std::vector<std::unique_ptr<WindowObject>> windows;
     CreatedWindow last_window;
     bool refuse_windows = false;
     int client_width = 640;
@@ -42,7 +42,7 @@ struct System {
     bool close_sent = false;
     std::vector<MessageBoxShown> boxes;
     int box_answer = IDOK;
-    std::vector<std::unique_ptr<HDC__>> contexts;
+    std::vector<std::unique_ptr<DeviceContext>> contexts;
 };
 
 System& desk()
@@ -84,7 +84,8 @@ void set_client_size(int width, int height)
             repaint(window);
             for (int y = 0; y < std::min(kept.height, height); ++y) {
                 for (int x = 0; x < std::min(kept.width, width); ++x) {
-                    window->client.pixels[static_cast<std::size_t>(y * width + x)] = kept.at(x, y);
+                    const int index = y * width + x;
+                    window->client.pixels[static_cast<std::size_t>(index)] = kept.at(x, y);
                 }
             }
         }
@@ -170,7 +171,7 @@ HWND WINAPI CreateWindowExA(DWORD extended_style, LPCSTR class_name, LPCSTR titl
     if (desk().refuse_windows || found == desk().classes.end()) {
         return nullptr;
     }
-    auto window = std::make_unique<HWND__>();
+    auto window = std::make_unique<WindowObject>();
     window->procedure = found->second.record.lpfnWndProc;
     window->class_style = found->second.record.style;
     window->background = found->second.record.hbrBackground;
@@ -290,7 +291,7 @@ HDC WINAPI GetDC(HWND window)
     if (window == nullptr || !window->alive) {
         return nullptr;
     }
-    auto context = std::make_unique<HDC__>();
+    auto context = std::make_unique<DeviceContext>();
     context->window = window;
     context->target = &window->client;
     context->brush = stock_brush(WHITE_BRUSH);

@@ -6,13 +6,13 @@
 
 #include "window_services.h"
 
-struct HINSTANCE__ {
+struct ProgramInstance {
     int unused;
 };
 
 int main(int argument_count, char** arguments)
 {
-    static HINSTANCE__ this_program{};
+    static ProgramInstance this_program{};
     std::string command_line;
     for (int i = 1; i < argument_count; ++i) {
         command_line += (i > 1 ? " " : "") + std::string(arguments[i]);

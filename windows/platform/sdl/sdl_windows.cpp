@@ -24,7 +24,7 @@ struct Timer {
 
 }  // namespace
 
-struct HWND__ {
+struct WindowObject {
     WNDPROC procedure = nullptr;
     UINT class_style = 0;
     HBRUSH background = nullptr;
@@ -49,7 +49,7 @@ constexpr int default_height = 480;
 std::map<std::string, RegisteredClass> classes;
 // Windows are kept after they are destroyed, so that a late message for one
 // can still be recognised and dropped.
-std::vector<std::unique_ptr<HWND__>> windows;
+std::vector<std::unique_ptr<WindowObject>> windows;
 std::deque<MSG> posted;
 bool video_started = false;
 Display* x11_display = nullptr;  // set when the windows are on an X display
@@ -315,9 +315,10 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
     if ((style & WS_THICKFRAME) != 0) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
+    const int anywhere = static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
     SDL_Window* sdl_window = SDL_CreateWindow(title != nullptr ? title : "",
-                                              default_place ? SDL_WINDOWPOS_UNDEFINED : x,
-                                              default_place ? SDL_WINDOWPOS_UNDEFINED : y,
+                                              default_place ? anywhere : x,
+                                              default_place ? anywhere : y,
                                               client_width,
                                               client_height,
                                               flags);
@@ -326,7 +327,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR title, DWORD style,
     }
 
     note_display(sdl_window);
-    auto window = std::make_unique<HWND__>();
+    auto window = std::make_unique<WindowObject>();
     window->procedure = found->second.record.lpfnWndProc;
     window->class_style = found->second.record.style;
     window->background = found->second.record.hbrBackground;
@@ -462,7 +463,7 @@ HDC WINAPI GetDC(HWND window)
     if (window == nullptr || !window->alive) {
         return nullptr;
     }
-    auto* context = new HDC__;
+    auto* context = new DeviceContext;
     context->window = window;
     context->target = &window->client;
     context->brush = stock_brush(WHITE_BRUSH);

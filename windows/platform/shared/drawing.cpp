@@ -65,7 +65,7 @@ bool inside_ellipse(int x, int y, int left, int top, int right, int bottom)
 
 HBRUSH stock_brush(int which)
 {
-    static HBRUSH__ brushes[] = {{0xFFFFFF}, {0xC0C0C0}, {0x808080}, {0x404040}, {0x000000}};
+    static BrushObject brushes[] = {{0xFFFFFF}, {0xC0C0C0}, {0x808080}, {0x404040}, {0x000000}};
     if (which < 0 || which > BLACK_BRUSH) {
         return nullptr;
     }
@@ -140,7 +140,8 @@ BOOL WINAPI Ellipse(HDC context, int left, int top, int right, int bottom)
         bool holds(int x) const { return x >= first && x < end; }
     };
     // One span for each row, and an empty one above and below the ellipse.
-    std::vector<Span> spans(static_cast<std::size_t>(bottom - top + 2));
+    const int rows = bottom - top + 2;
+    std::vector<Span> spans(static_cast<std::size_t>(rows));
     for (int y = top; y < bottom; ++y) {
         Span& span = spans[static_cast<std::size_t>(y - top + 1)];
         int x = left;

@@ -23,13 +23,13 @@ struct Framebuffer {
     std::uint32_t at(int x, int y) const;
 };
 
-struct HBRUSH__ {
+struct BrushObject {
     std::uint32_t colour;
 };
 
 // A device context for a client area: its pixels, the current brush and the
 // areas changed since it was fetched. The pen is always black, 1 pixel wide.
-struct HDC__ {
+struct DeviceContext {
     HWND window = nullptr;
     Framebuffer* target = nullptr;
     HBRUSH brush = nullptr;

@@ -24,20 +24,20 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 
-struct HWND__;
-struct HINSTANCE__;
-struct HDC__;
-struct HBRUSH__;
-struct HICON__;
-struct HCURSOR__;
-struct HMENU__;
-using HWND = HWND__*;
-using HINSTANCE = HINSTANCE__*;
-using HDC = HDC__*;
-using HBRUSH = HBRUSH__*;
-using HICON = HICON__*;
-using HCURSOR = HCURSOR__*;
-using HMENU = HMENU__*;
+struct WindowObject;
+struct ProgramInstance;
+struct DeviceContext;
+struct BrushObject;
+struct IconObject;
+struct CursorObject;
+struct MenuObject;
+using HWND = WindowObject*;
+using HINSTANCE = ProgramInstance*;
+using HDC = DeviceContext*;
+using HBRUSH = BrushObject*;
+using HICON = IconObject*;
+using HCURSOR = CursorObject*;
+using HMENU = MenuObject*;
 using HGDIOBJ = void*;
 
 #ifndef TRUE

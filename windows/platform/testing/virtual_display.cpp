@@ -250,7 +250,8 @@ Screenshot VirtualDisplay::screenshot()
         shot.rgb.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     std::filesystem::remove(path);
-    if (shot.rgb.size() != static_cast<std::size_t>(shot.width * shot.height * 3)) {
+    const int bytes = shot.width * shot.height * 3;
+    if (shot.rgb.size() != static_cast<std::size_t>(bytes)) {
         throw std::runtime_error("import gave no screenshot of " + name_);
     }
     return shot;
