@@ -102,6 +102,12 @@ class Program:
         return cmake.exists() and "collection_program(" in cmake.read_text()
 
 
+def absence(program):
+    """The verdict on a program without a .exe: skipped while it is still to be
+    written, failed once its folder has the program."""
+    return f"{program.exe} is missing" if program.written() else "skip: not written yet"
+
+
 def catalogue():
     programs = []
     for line in (TOP / "catalogue.tsv").read_text().splitlines():
@@ -118,11 +124,10 @@ def console_environment():
     return env
 
 
-def run_wine(program, folder, stdin=b"", timeout=30, env=None):
-    """Runs the .exe in the folder; gives (stdout, stderr, exit status)."""
-    done = subprocess.run(["wine", str(program.exe)], cwd=folder, input=stdin,
-                          capture_output=True, timeout=timeout,
-                          env=env if env is not None else console_environment())
+def run_wine(program, folder):
+    """Runs the .exe in the folder with nothing to read; gives (stdout, stderr, exit status)."""
+    done = subprocess.run(["wine", str(program.exe)], cwd=folder, input=b"",
+                          capture_output=True, timeout=30, env=console_environment())
     return done.stdout, done.stderr, done.returncode
 
 
@@ -159,7 +164,7 @@ WINDOW_IMPORTS = {
 
 def check_built(program):
     if not program.exe.exists():
-        return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+        return absence(program)
     imports = imported_dlls(program.exe)
     foreign = sorted(set(imports) - SYSTEM_DLLS)
     if foreign:
@@ -287,7 +292,7 @@ FILE_CASES = [
 def file_check(title, program, placed, expected_out, expected_files):
     def test():
         if not program.exe.exists():
-            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+            return absence(program)
         with tempfile.TemporaryDirectory(prefix="wine-files-") as folder:
             for file_name, content in placed.items():
                 Path(folder, file_name).write_bytes(content)
@@ -313,7 +318,7 @@ def file_check(title, program, placed, expected_out, expected_files):
 def assert_check(program):
     def test():
         if not program.exe.exists():
-            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+            return absence(program)
         with tempfile.TemporaryDirectory(prefix="wine-assert-") as folder:
             out, err, status = run_wine(program, folder)
         report = err.decode(errors="replace")
@@ -376,7 +381,7 @@ def detonation_check(program):
     the next second."""
     def test():
         if not program.exe.exists():
-            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+            return absence(program)
         for _ in range(5):
             out, status = walk_the_minefield(program)
             if b"Ka-boom" not in out and status == 0:
@@ -396,7 +401,7 @@ def pointer_check(program):
     on 64-bit Windows they are sixteen upper-case hexadecimal digits too."""
     def test():
         if not program.exe.exists():
-            return "skip: not written yet" if not program.written() else f"{program.exe} is missing"
+            return absence(program)
         with tempfile.TemporaryDirectory(prefix="wine-pointer-") as folder:
             out, err, status = run_wine(program, folder)
         address = "([0-9A-F]{16})"
@@ -613,8 +618,7 @@ def window_checks(programs):
         for title, name, test in cases:
             program = windows[name]
             if not program.exe.exists():
-                check(f"window/{title}", lambda: "skip: not written yet" if not program.written()
-                      else f"{program.exe} is missing")
+                check(f"window/{title}", lambda: absence(program))
                 continue
             if display is None:
                 display = Display("800x600")
