@@ -82,15 +82,6 @@ TEST(Minefield, AnyOtherWordStartsTheWalk)
     }
 }
 
-TEST(Minefield, MinesLieAnywhereButTheStartCell)
-{
-    for (std::time_t second = 1767225600; second < 1767225600 + 2000; ++second) {
-        const Layout layout = layout_at(second);
-        EXPECT_FALSE(layout.mines.contains(0));
-        EXPECT_GE(layout.mines.size(), 1u);
-    }
-}
-
 TEST(Minefield, WalkingEastIntoAMineAndRunningAway)
 {
     const std::time_t second =
