@@ -5,6 +5,9 @@
 #     LIBS    console
 #     TESTS   minefield_test.cpp)
 #
+# WINDOW marks a window program: on Windows it is built for the desktop, with
+# WinMain as its entry and no console window of its own.
+#
 # builds the program from the files of the calling folder, links the warning
 # settings, and, when tests are built:
 #   - builds the GoogleTest file(s) named by TESTS into <name>_test, which knows
@@ -31,8 +34,11 @@ endif()
 set(COLLECTION_TEST_TIMEOUT 60 CACHE STRING "Seconds a single test may take")
 
 function(collection_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS;TESTS;TEST_LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOW" "" "SOURCES;LIBS;TESTS;TEST_LIBS")
   add_executable(${name} ${arg_SOURCES})
+  if(arg_WINDOW)
+    set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+  endif()
   target_link_libraries(${name} PRIVATE collection_options ${arg_LIBS})
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/README.md")
