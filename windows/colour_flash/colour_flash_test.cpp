@@ -74,16 +74,36 @@ protected:
 
 TEST_F(ColourFlash, OpensItsWindowAndSetsUpTheDisplayInOrder)
 {
-    EXPECT_EQ(run(0), 0);
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(0x1234);
+    memory_platform::run_ticks_before_close(0);
+    EXPECT_EQ(WinMain(instance, nullptr, nullptr, SW_SHOWNORMAL), 0);
 
     const WNDCLASSEXA* record = memory_platform::registered_class("RandomColor");
     ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->cbSize, sizeof(WNDCLASSEXA));
     EXPECT_EQ(record->style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW));
     EXPECT_EQ(record->lpfnWndProc, &colour_window_proc);
+    EXPECT_EQ(record->cbClsExtra, 0);
+    EXPECT_EQ(record->cbWndExtra, 0);
+    EXPECT_EQ(record->hInstance, instance);
     EXPECT_EQ(record->hbrBackground, GetStockObject(WHITE_BRUSH));
-    EXPECT_EQ(memory_platform::window().title, "The Random Color Program");
-    EXPECT_EQ(memory_platform::window().style, static_cast<DWORD>(WS_VISIBLE));
-    EXPECT_EQ(memory_platform::window().width, CW_USEDEFAULT);
+    EXPECT_EQ(record->lpszMenuName, nullptr);
+    const std::vector<std::string> start(memory_platform::calls().begin(),
+                                         memory_platform::calls().begin() + 5);
+    EXPECT_EQ(
+        start,
+        (std::vector<std::string>{"LoadIconA 32515",
+                                  "LoadCursorA 32512",
+                                  "LoadIconA 32515",
+                                  "RegisterClassExA RandomColor",
+                                  "CreateWindowExA RandomColor \"The Random Color Program\""}));
+
+    const memory_platform::CreatedWindow& window = memory_platform::window();
+    EXPECT_EQ(window.extended_style, 0u);
+    EXPECT_EQ(window.style, static_cast<DWORD>(WS_VISIBLE));
+    EXPECT_EQ((std::vector<int>{window.x, window.y, window.width, window.height}),
+              std::vector<int>(4, CW_USEDEFAULT));
+    EXPECT_EQ(window.instance, instance);
 
     EXPECT_EQ(set_up_calls(),
               (std::vector<std::string>{set_up_timer,

@@ -53,6 +53,31 @@ TEST_P(MessageBoxOnScreen, EndsWithTheButtonChosen)
     EXPECT_EQ(status, GetParam().status) << program.errors();
 }
 
+TEST(MessageBoxOnScreen, ClickingAButtonEndsWithIt)
+{
+    // The buttons stand side by side in the box's bottom-right corner, Cancel
+    // at the right: a point this far left of the box's right edge is on it.
+    struct Click {
+        std::string button;
+        int left_of_right_edge;
+        int status;
+    };
+    for (const Click& click : {Click{"OK", 135, 1}, Click{"Cancel", 45, 2}}) {
+        VirtualDisplay screen;
+        RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+        const unsigned long box = screen.wait_for_window(caption);
+        ASSERT_NE(box, 0u) << program.errors();
+        std::this_thread::sleep_for(300ms);
+        const Area area = screen.area_of(box);
+        std::optional<int> status;
+        for (int attempt = 0; attempt < 3 && !status; ++attempt) {
+            screen.click(area.x + area.width - click.left_of_right_edge, area.y + area.height - 20);
+            status = program.wait_for_exit(3s);
+        }
+        EXPECT_EQ(status, click.status) << click.button << ": " << program.errors();
+    }
+}
+
 TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
 {
     VirtualDisplay screen;

@@ -237,6 +237,15 @@ void VirtualDisplay::press_key(unsigned long window, const std::string& key)
     XSync(display, False);
 }
 
+void VirtualDisplay::click(int x, int y)
+{
+    Display* display = x_display(connection_);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
 Screenshot VirtualDisplay::screenshot()
 {
     Screenshot shot;

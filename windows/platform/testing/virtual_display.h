@@ -44,6 +44,8 @@ public:
     // Gives the window the keyboard focus and presses and releases a key there,
     // e.g. "Return" or "Escape".
     void press_key(unsigned long window, const std::string& key);
+    // Moves the pointer to this point of the screen and clicks the left button there.
+    void click(int x, int y);
     // The whole screen, as ImageMagick's import sees it.
     Screenshot screenshot();
 
