@@ -459,6 +459,26 @@ std::string Outcome::end() const
 
 Outcome run(const Run& request) { return Session(request).play(); }
 
+Outcome play(const std::string& program, const std::string& typed, std::optional<std::time_t> clock)
+{
+    Run request;
+    request.program = program;
+    request.input = typed;
+    request.clock = clock;
+    return run(request);
+}
+
+std::time_t first_second_where(const std::function<bool(std::time_t second)>& suits)
+{
+    const std::time_t first = 1767225600;  // 2026-01-01 00:00:00 UTC
+    for (std::time_t second = first; second < first + 1'000'000; ++second) {
+        if (suits(second)) {
+            return second;
+        }
+    }
+    throw std::runtime_error("no second of the million searched gives the draws the test needs");
+}
+
 std::vector<int> draws_after_seed(std::time_t second, int count)
 {
     std::srand(static_cast<unsigned>(second));

@@ -54,6 +54,15 @@ struct Outcome {
 
 Outcome run(const Run& request);
 
+// The commonest run: everything typed at once, at a fixed second when one is given.
+Outcome play(const std::string& program, const std::string& typed,
+             std::optional<std::time_t> clock = {});
+
+// The first second from 2026-01-01 on for which `suits` holds, so that a test can
+// pick a second whose draws give the case it needs. Throws when no second of the
+// million after it does.
+std::time_t first_second_where(const std::function<bool(std::time_t second)>& suits);
+
 // The values the program's generator gives after it is seeded with `second`,
 // as srand(second) and rand() give them in this process.
 std::vector<int> draws_after_seed(std::time_t second, int count);

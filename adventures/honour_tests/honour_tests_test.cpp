@@ -38,13 +38,7 @@ const std::string happy_end =
     "You and the damsel live happily ever after.\n\n"
     "The End.\n\n";
 
-harness::Outcome play(const std::string& answers)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = answers;
-    return harness::run(run);
-}
+harness::Outcome play(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
 
 TEST(HonourTests, EachEnding)
 {

@@ -46,20 +46,13 @@ Layout layout_at(std::time_t second)
 template <typename Suits>
 std::time_t second_where(Suits suits)
 {
-    for (std::time_t second = 1767225600;; ++second) {
-        if (suits(layout_at(second))) {
-            return second;
-        }
-    }
+    return harness::first_second_where(
+        [&](std::time_t second) { return suits(layout_at(second)); });
 }
 
 harness::Outcome play(const std::string& answers, std::optional<std::time_t> second = {})
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = answers;
-    run.clock = second;
-    return harness::run(run);
+    return harness::play(PROGRAM_PATH, answers, second);
 }
 
 TEST(Minefield, NoAndNoCapitalisedDecline)

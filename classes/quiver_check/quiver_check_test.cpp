@@ -8,11 +8,8 @@ namespace {
 // The first second from 2026-01-01 on whose first draw scores `score`.
 std::time_t second_scoring(int score)
 {
-    for (std::time_t second = 1767225600;; ++second) {
-        if (harness::draws_after_seed(second, 1)[0] % 11 == score) {
-            return second;
-        }
-    }
+    return harness::first_second_where(
+        [&](std::time_t second) { return harness::draws_after_seed(second, 1)[0] % 11 == score; });
 }
 
 TEST(QuiverCheck, TheUndrawnShotUsesNoDrawAndTheSecondShotScores)

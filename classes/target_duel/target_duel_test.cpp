@@ -24,11 +24,8 @@ Scores scores_at(std::time_t second)
 // The first second from 2026-01-01 on whose shots suit the test.
 std::time_t second_where(const std::function<bool(const Scores&)>& suits)
 {
-    for (std::time_t second = 1767225600;; ++second) {
-        if (suits(scores_at(second))) {
-            return second;
-        }
-    }
+    return harness::first_second_where(
+        [&](std::time_t second) { return suits(scores_at(second)); });
 }
 
 std::string shot_line(const std::string& colour, int score)
@@ -53,11 +50,7 @@ std::string rounds_text(const Scores& scores)
 
 harness::Outcome duel_at(std::time_t second, const std::string& input)
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.clock = second;
-    run.input = input;
-    return harness::run(run);
+    return harness::play(PROGRAM_PATH, input, second);
 }
 
 const std::string tie = "We have a tie!!! \n";

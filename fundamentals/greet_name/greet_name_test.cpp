@@ -5,13 +5,7 @@
 
 namespace {
 
-harness::Outcome answer(const std::string& typed)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = typed;
-    return harness::run(run);
-}
+harness::Outcome answer(const std::string& typed) { return harness::play(PROGRAM_PATH, typed); }
 
 TEST(GreetName, GreetsTheFirstWordWithNothingAfterIt)
 {

@@ -13,23 +13,15 @@ const std::string too_low = "\nYou guessed to low!!! \n \n";
 const std::string too_high = "\nYou guessed to high!!! \n \n";
 
 // A second whose secret number lies between 2 and 99, so guesses on both sides exist.
-const std::time_t second = [] {
-    for (std::time_t candidate = 1767225600;; ++candidate) {
-        const int secret = harness::draws_after_seed(candidate, 1)[0] % 100 + 1;
-        if (secret > 1 && secret < 100) {
-            return candidate;
-        }
-    }
-}();
+const std::time_t second = harness::first_second_where([](std::time_t candidate) {
+    const int secret = harness::draws_after_seed(candidate, 1)[0] % 100 + 1;
+    return secret > 1 && secret < 100;
+});
 const int secret = harness::draws_after_seed(second, 1)[0] % 100 + 1;
 
 harness::Outcome play(const std::string& guesses)
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.clock = second;
-    run.input = guesses;
-    return harness::run(run);
+    return harness::play(PROGRAM_PATH, guesses, second);
 }
 
 TEST(NumberGuess, ARightFirstGuessTakesOneGuess)

@@ -39,13 +39,7 @@ struct Move {
     int column;
 };
 
-harness::Outcome play(const std::string& input)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = input;
-    return harness::run(run);
-}
+harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
 
 TEST(TicTacToe, WholeGamesEndWithTheBoardAndTheResult)
 {

@@ -35,13 +35,7 @@ std::string story(const std::string& double_echo, const std::string& float_echo)
     return opening + after_int + after_double(double_echo) + after_float(float_echo);
 }
 
-harness::Outcome play(const std::string& input)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = input;
-    return harness::run(run);
-}
+harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
 
 TEST(ElvenDefence, EachPromptIsAnsweredOnItsOwnLine)
 {

@@ -15,13 +15,7 @@ std::string screen(int dollars)
 
 const std::string sorry = "\nSorry, you don't have enough money.\n\n";
 
-harness::Outcome shop(const std::string& answers)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = answers;
-    return harness::run(run);
-}
+harness::Outcome shop(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
 
 TEST(GeneralStore, LeavingAtOnce)
 {

@@ -24,13 +24,7 @@ std::string share(const std::string& each, const std::string& left_over)
            "There is a big drunken brawl for the last " + left_over + " coins.";
 }
 
-harness::Outcome play(const std::string& input)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = input;
-    return harness::run(run);
-}
+harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
 
 TEST(HavanaBrawl, DivisionTruncatesTowardZeroAndTheRemainderKeepsTheSignOf107)
 {

@@ -22,11 +22,7 @@ Army enemy_at(std::time_t second)
 template <typename Suits>
 std::time_t second_where(Suits suits)
 {
-    for (std::time_t second = 1767225600;; ++second) {
-        if (suits(enemy_at(second))) {
-            return second;
-        }
-    }
+    return harness::first_second_where([&](std::time_t second) { return suits(enemy_at(second)); });
 }
 
 std::string opening(const std::string& name)
@@ -73,11 +69,7 @@ std::string battle(int archers_lost, int catapults_lost, int swordsmen_lost)
 
 harness::Outcome play(std::time_t second, const std::string& input)
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.clock = second;
-    run.input = input;
-    return harness::run(run);
+    return harness::play(PROGRAM_PATH, input, second);
 }
 
 const Army smallest_enemy{20, 10, 50};

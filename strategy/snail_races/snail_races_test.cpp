@@ -45,25 +45,20 @@ std::vector<int> winners_at(std::time_t second, int races)
 std::time_t second_where(const std::vector<bool>& snail_one_wins)
 {
     const int races = static_cast<int>(snail_one_wins.size());
-    for (std::time_t second = 1767225600;; ++second) {
+    return harness::first_second_where([&](std::time_t second) {
         const std::vector<int> winners = winners_at(second, races);
-        bool suits = true;
         for (std::size_t i = 0; i < snail_one_wins.size(); ++i) {
-            suits = suits && (winners[i] == 1) == snail_one_wins[i];
+            if ((winners[i] == 1) != snail_one_wins[i]) {
+                return false;
+            }
         }
-        if (suits) {
-            return second;
-        }
-    }
+        return true;
+    });
 }
 
 harness::Outcome play(const std::string& answers, std::optional<std::time_t> second = {})
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = answers;
-    run.clock = second;
-    return harness::run(run);
+    return harness::play(PROGRAM_PATH, answers, second);
 }
 
 TEST(SnailRaces, LeavingAtTheFirstMenu)

@@ -21,13 +21,7 @@ std::string closing(const std::string& gold_left, const std::string& gold,
            "Thank you for shopping at the Weapon Store. Have a nice day, Sir Galahad";
 }
 
-harness::Outcome shop(const std::string& answers)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = answers;
-    return harness::run(run);
-}
+harness::Outcome shop(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
 
 TEST(WeaponStore, ThePurseAfterEachCount)
 {
