@@ -6,30 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ball.h"
+#include "bouncing_ball_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
 {
-    WNDCLASSEXA window_class{};
-    window_class.cbSize = sizeof(window_class);
-    window_class.style = CS_HREDRAW | CS_VREDRAW;
-    window_class.lpfnWndProc = ball_window_proc;
-    window_class.hInstance = instance;
-    window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    window_class.lpszClassName = "BouncingBall";
-    RegisterClassExA(&window_class);
-    HWND window = CreateWindowExA(0,
-                                  "BouncingBall",
-                                  "The Bouncing Ball Program",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  CW_USEDEFAULT,
-                                  CW_USEDEFAULT,
-                                  CW_USEDEFAULT,
-                                  CW_USEDEFAULT,
-                                  nullptr,
-                                  nullptr,
-                                  instance,
-                                  nullptr);
+    HWND window = open_ball_window(instance, ball_window_proc);
     if (window == nullptr) {
         std::fprintf(stderr, "no window\n");
         return 1;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ball.h"
+#include "bouncing_ball_window.h"
 
 namespace {
 
@@ -62,29 +62,7 @@ void report_intervals()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    WNDCLASSEXA window_class{};
-    window_class.cbSize = sizeof(window_class);
-    window_class.style = CS_HREDRAW | CS_VREDRAW;
-    window_class.lpfnWndProc = timed_window_proc;
-    window_class.hInstance = instance;
-    window_class.hIcon = LoadIconA(nullptr, IDI_EXCLAMATION);
-    window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    window_class.lpszClassName = "BouncingBall";
-    window_class.hIconSm = window_class.hIcon;
-    RegisterClassExA(&window_class);
-    if (CreateWindowExA(0,
-                        "BouncingBall",
-                        "The Bouncing Ball Program",
-                        WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                        CW_USEDEFAULT,
-                        CW_USEDEFAULT,
-                        CW_USEDEFAULT,
-                        CW_USEDEFAULT,
-                        nullptr,
-                        nullptr,
-                        instance,
-                        nullptr) == nullptr) {
+    if (open_ball_window(instance, timed_window_proc) == nullptr) {
         std::fprintf(stderr, "no window\n");
         return 1;
     }
