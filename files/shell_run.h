@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "harness.h"
 
@@ -46,6 +49,18 @@ inline harness::Run memory_capped(const std::string& program, int kibibytes)
     harness::Run run =
         through_shell("ulimit -v " + std::to_string(kibibytes) + " && exec '" + program + "'");
     run.time_limit = std::chrono::seconds(30);
+    return run;
+}
+
+// The program as an ordinary user, so that read-only files and folders hold even
+// when the tests run as root; `prepare` makes them read-only.
+inline harness::Run unprivileged(const std::string& program,
+                                 std::function<void(const std::filesystem::path&)> prepare)
+{
+    harness::Run run;
+    run.program = program;
+    run.unprivileged = true;
+    run.prepare = std::move(prepare);
     return run;
 }
 

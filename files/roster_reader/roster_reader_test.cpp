@@ -80,27 +80,23 @@ TEST(RosterReader, ALongLineTakesNoMoreMemory)
 TEST(RosterReader, ReadsAsUsualWhereNothingCanBeWritten)
 {
     const std::string names = "Copper Dragon\nBronze Dragon\nSilver Dragon\nGold Dragon\n";
-    const auto unprivileged = [](std::function<void(const fs::path&)> prepare) {
-        harness::Run run;
-        run.program = PROGRAM_PATH;
-        run.unprivileged = true;  // so that read-only files and folders hold for root too
-        run.prepare = prepare;
-        return run;
-    };
     const struct {
         const char* situation;
         harness::Run run;
         std::string printed;
     } cases[] = {
         {"a read-only roster",
-         unprivileged([](const fs::path& folder) {
-             fs::permissions(folder / "dragons.txt", fs::perms::owner_read);
-         }),
+         shell_run::unprivileged(PROGRAM_PATH,
+                                 [](const fs::path& folder) {
+                                     fs::permissions(folder / "dragons.txt", fs::perms::owner_read);
+                                 }),
          names + "\n"},
         {"a read-only folder",
-         unprivileged([](const fs::path& folder) {
-             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-         }),
+         shell_run::unprivileged(PROGRAM_PATH,
+                                 [](const fs::path& folder) {
+                                     fs::permissions(folder,
+                                                     fs::perms::owner_read | fs::perms::owner_exec);
+                                 }),
          names + "\n"},
         {"output on a full device", shell_run::output_on_full_device(PROGRAM_PATH), ""},
     };
