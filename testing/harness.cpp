@@ -584,9 +584,6 @@ std::string replay(const std::string& program, const Transcript& transcript)
     request.program = program;
     request.dialogue = transcript.dialogue;
     request.clock = transcript.clock;
-    if (request.dialogue.empty()) {
-        request.input = "";
-    }
     const Outcome outcome = run(request);
     if (!outcome.dialogue_fault.empty()) {
         return outcome.dialogue_fault;

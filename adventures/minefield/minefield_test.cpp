@@ -19,7 +19,6 @@ const std::string start_board = "P| | | |\n | | | |\n | | | |\n | | | |\n";
 const std::string prompt =
     "Your position is marked with a P.\nWhich direction would you like to go?\n";
 const std::string menu = "Your choices are:\n1)North\n2)East\n3)South\n4)West\n";
-const std::string list = "1)North\n2)East\n3)South\n4)West\n";
 const std::string encounter =
     "\nYou have encountered a mine.\nWhat would you like to do?\n"
     "[1]Attempt to Disarm it.\n[2]Run Away.\n";
