@@ -32,6 +32,11 @@ public:
     }
 
     int read_int() { return read_integer<int>(); }
+    // A whole number from lowest to highest; others are bad answers like any out of range.
+    int read_int_between(int lowest, int highest)
+    {
+        return static_cast<int>(read_whole_number(lowest, highest));
+    }
     double read_double();
     float read_float();
     std::string read_word();
@@ -69,6 +74,10 @@ ConsoleReader& console();
 
 // Short forms for the programs: int answer = read_int();
 inline int read_int() { return console().read_int(); }
+inline int read_int_between(int lowest, int highest)
+{
+    return console().read_int_between(lowest, highest);
+}
 inline double read_double() { return console().read_double(); }
 inline float read_float() { return console().read_float(); }
 inline std::string read_word() { return console().read_word(); }

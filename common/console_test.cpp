@@ -84,6 +84,17 @@ TEST(ReadInteger, UnsignedSixteenBitsKeepsToItsRange)
               "Please type a whole number from 0 to 65535.\n");
 }
 
+TEST(ReadInteger, AnIntBetweenTwoBoundsRefusesWhatLiesOutside)
+{
+    Typed typed("-10 11 7x 10");
+    EXPECT_EQ(typed.reader.read_int_between(-9, 10), 7);
+    EXPECT_EQ(typed.reader.read_int_between(-9, 10), 10);  // "x" is skipped first
+    EXPECT_EQ(typed.hints.str(),
+              "Please type a whole number from -9 to 10.\n"
+              "Please type a whole number from -9 to 10.\n"
+              "Please type a whole number from -9 to 10.\n");
+}
+
 struct FloatCase {
     const char* input;
     double value;

@@ -16,17 +16,7 @@ constexpr int fewest_buddies = std::numeric_limits<int>::min() + 9;
 // Reads the number of buddies. An answer so far below zero that taking nine
 // from it would leave the range of an int is skipped like any number that is
 // out of range, with a hint, and the next answer is read.
-int read_buddies()
-{
-    for (;;) {
-        const int pirates = read_int();
-        if (pirates >= fewest_buddies) {
-            return pirates;
-        }
-        std::cerr << "Please type a whole number from " << fewest_buddies << " to "
-                  << std::numeric_limits<int>::max() << "." << std::endl;
-    }
-}
+int read_buddies() { return read_int_between(fewest_buddies, std::numeric_limits<int>::max()); }
 
 int main()
 {
