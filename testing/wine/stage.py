@@ -34,6 +34,8 @@ from pathlib import Path
 
 TOP = Path(__file__).resolve().parents[2]
 BUILD = TOP / "build" / "windows"
+sys.path.insert(0, str(TOP / "scripts"))
+import catalogue as collection_catalogue  # noqa: E402
 WORK = BUILD / "wine-stage"  # wrappers, Windows transcripts, screenshots, logs
 REPLAY = TOP / "build" / "ci" / "testing" / "replay"
 OBJDUMP = "x86_64-w64-mingw32-objdump"
@@ -109,12 +111,7 @@ def absence(program):
 
 
 def catalogue():
-    programs = []
-    for line in (TOP / "catalogue.tsv").read_text().splitlines():
-        if line and not line.startswith("#"):
-            group, name, _, kind = line.split("\t")
-            programs.append(Program(group, name, kind))
-    return programs
+    return [Program(row.group, row.name, row.kind) for row in collection_catalogue.programs()]
 
 
 def console_environment():
