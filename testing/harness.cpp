@@ -117,6 +117,21 @@ std::map<std::string, std::string> files_left(const std::filesystem::path& folde
     return files;
 }
 
+}  // namespace
+
+std::vector<std::string> frozen_clock(std::time_t second)
+{
+    // Every call of time() in the program gives this second; timers still run.
+    char stamp[32];
+    std::tm utc{};
+    gmtime_r(&second, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
+    return {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, std::string("FAKETIME=") + stamp,
+            "FAKETIME_DONT_FAKE_MONOTONIC=1", "TZ=UTC0"};
+}
+
+namespace {
+
 std::vector<std::string> child_environment(const Run& request)
 {
     std::vector<std::string> settings;
@@ -124,15 +139,8 @@ std::vector<std::string> child_environment(const Run& request)
         settings.emplace_back(*setting);
     }
     if (request.clock) {
-        // A frozen clock: every call of time() in the program gives this second.
-        char stamp[32];
-        std::tm utc{};
-        gmtime_r(&*request.clock, &utc);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-        settings.push_back(std::string("LD_PRELOAD=") + FAKETIME_LIBRARY);
-        settings.push_back(std::string("FAKETIME=") + stamp);
-        settings.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-        settings.push_back("TZ=UTC0");
+        const std::vector<std::string> clock = frozen_clock(*request.clock);
+        settings.insert(settings.end(), clock.begin(), clock.end());
         // A sanitizer build wants its runtime loaded first; the preloaded clock comes first.
         const std::string asan = "ASAN_OPTIONS=";
         auto options = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {

@@ -58,6 +58,10 @@ Outcome run(const Run& request);
 Outcome play(const std::string& program, const std::string& typed,
              std::optional<std::time_t> clock = {});
 
+// The settings that freeze a program's calendar clock at `second` (through
+// libfaketime, preloaded), for any test that starts a program itself.
+std::vector<std::string> frozen_clock(std::time_t second);
+
 // The first second from 2026-01-01 on for which `suits` holds, so that a test can
 // pick a second whose draws give the case it needs. Throws when no second of the
 // million after it does.

@@ -55,7 +55,7 @@ TEST(ColourFlashOnScreen, FillsTheWholeScreenWithTheDrawnValueEveryThreeSeconds)
     }
 
     VirtualDisplay screen("800x600x16");
-    std::vector<std::string> settings = frozen_clock(second);
+    std::vector<std::string> settings = harness::frozen_clock(second);
     settings.push_back("DISPLAY=" + screen.name());
     settings.push_back("WAYLAND_DISPLAY=");
     RunningProgram program(PROGRAM_PATH, settings);

@@ -21,10 +21,6 @@
 #include <stdexcept>
 #include <thread>
 
-#ifndef FAKETIME_PRELOAD
-#define FAKETIME_PRELOAD ""
-#endif
-
 extern char** environ;
 
 namespace window_testing {
@@ -315,16 +311,5 @@ std::string RunningProgram::errors() const
     return text.str();
 }
 
-std::vector<std::string> frozen_clock(std::time_t second)
-{
-    char stamp[32];
-    std::tm utc{};
-    gmtime_r(&second, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-    return {std::string("LD_PRELOAD=") + FAKETIME_PRELOAD,
-            std::string("FAKETIME=") + stamp,
-            "FAKETIME_DONT_FAKE_MONOTONIC=1",
-            "TZ=UTC0"};
-}
 
 }  // namespace window_testing

@@ -79,8 +79,4 @@ private:
     std::string errors_path_;
 };
 
-// Settings that make time() give this second in a program, its clocks for
-// waiting left alone.
-std::vector<std::string> frozen_clock(std::time_t second);
-
 }  // namespace window_testing
