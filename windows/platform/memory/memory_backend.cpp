@@ -17,6 +17,7 @@ struct Screen {
     std::map<backend::SurfaceId, backend::Size> surfaces;
     backend::SurfaceId next_surface = 1;
     bool refuse_windows = false;
+    bool display_mode_stays = false;
     backend::Clock::time_point now;
     int ticks_left = 0;
     int ticks_given = 0;
@@ -159,7 +160,7 @@ void fail(SetUpStep step)
         stand_in::fail(stand_in::SetUpStep::cooperative_level);
         break;
     case SetUpStep::display_mode:
-        stand_in::fail(stand_in::SetUpStep::display_mode);
+        screen().display_mode_stays = true;  // as on a screen that cannot switch
         break;
     case SetUpStep::create_surface:
         stand_in::fail(stand_in::SetUpStep::create_surface);
@@ -258,6 +259,9 @@ Answer show_message_box(SurfaceId owner, const std::string& text, const std::str
 
 bool switch_display_mode(SurfaceId surface, Size size, int)
 {
+    if (screen().display_mode_stays) {
+        return false;
+    }
     screen().surfaces[surface] = size;
     return true;
 }

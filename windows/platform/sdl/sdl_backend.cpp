@@ -275,8 +275,17 @@ bool switch_display_mode(SurfaceId surface, Size size, int bits_per_pixel)
     // the size asked for counts. The depth is the surfaces' own, shown as
     // near as the screen's depth allows.
     SDL_DisplayMode now_shown;
-    return SDL_GetCurrentDisplayMode(display, &now_shown) == 0 && now_shown.w == size.width &&
-           now_shown.h == size.height;
+    if (SDL_GetCurrentDisplayMode(display, &now_shown) == 0 && now_shown.w == size.width &&
+        now_shown.h == size.height) {
+        return true;
+    }
+    // The screen keeps its mode; the surface still covers all of it.
+    SDL_SetWindowFullscreen(window, 0);
+    if (SDL_GetDesktopDisplayMode(display, &now_shown) == 0) {
+        SDL_SetWindowSize(window, now_shown.w, now_shown.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return false;
 }
 
 }  // namespace backend

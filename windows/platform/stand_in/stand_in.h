@@ -92,10 +92,11 @@ void present_all(HWND window);
 HBRUSH stock_brush(int which);
 std::string brush_name(HBRUSH brush);  // "white brush", "gray brush", ...
 
-// The full-screen display. Tests can make a set-up step report a failure;
-// what the step does is still done, so that each later step can fail or not
-// on its own. The display mode also fails whenever the backend cannot switch it.
-enum class SetUpStep { create_object, cooperative_level, display_mode, create_surface };
+// The full-screen display. Tests can make a set-up step that the backend has
+// no part in report a failure; what the step does is still done, so that each
+// later step can fail or not on its own. (The display mode fails when the
+// backend cannot switch it.)
+enum class SetUpStep { create_object, cooperative_level, create_surface };
 void fail(SetUpStep step);
 void reset_display();
 // The raw 16-bit pixels of the primary (visible) surface and of its back
