@@ -56,7 +56,7 @@ void reset()
 {
     stand_in::reset();
     screen() = Screen{};
-    stand_in::log_calls_to(&screen().calls);
+    stand_in::watch_calls([](const std::string& call) { screen().calls.push_back(call); });
 }
 
 const std::vector<std::string>& calls() { return screen().calls; }

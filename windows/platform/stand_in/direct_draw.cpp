@@ -145,7 +145,8 @@ HRESULT Display::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel,
                        " " + std::to_string(bits_per_pixel) + " " + std::to_string(refresh_rate) +
                        " " + std::to_string(flags));
     // The surfaces are 16-bit ones; the screen must really take the size.
-    if (window == nullptr || !window->alive || bits_per_pixel != 16 || width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF) {
+    if (window == nullptr || !window->alive || bits_per_pixel != 16 || width == 0 || height == 0 ||
+        width > 0x7FFF || height > 0x7FFF) {
         return DDERR_GENERIC;
     }
     const backend::Size size = {static_cast<int>(width), static_cast<int>(height)};

@@ -70,9 +70,11 @@ namespace stand_in {
 // A fresh system: no classes, windows, messages or full-screen display.
 void reset();
 
-// Every service the program asks for can be written down, e.g. "SetTimer 1 20".
-// Nothing is written down unless a log is set (the backend for tests sets one).
-void log_calls_to(std::vector<std::string>* log);
+// Every service the program asks for can be told to a watcher as it is
+// asked, e.g. "SetTimer 1 20": the backend for tests writes them down, the
+// benchmarks time them. Nothing is told while no watcher is set.
+using CallWatcher = void (*)(const std::string& call);
+void watch_calls(CallWatcher watcher);
 bool logging();
 void log_call(const std::string& call);
 

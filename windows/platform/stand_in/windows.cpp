@@ -21,7 +21,7 @@ System& desktop()
     return state;
 }
 
-std::vector<std::string>* call_log = nullptr;
+stand_in::CallWatcher call_watcher = nullptr;
 
 DWORD milliseconds_now()
 {
@@ -121,14 +121,14 @@ void reset()
     reset_display();
 }
 
-void log_calls_to(std::vector<std::string>* log) { call_log = log; }
+void watch_calls(CallWatcher watcher) { call_watcher = watcher; }
 
-bool logging() { return call_log != nullptr; }
+bool logging() { return call_watcher != nullptr; }
 
 void log_call(const std::string& call)
 {
-    if (call_log != nullptr) {
-        call_log->push_back(call);
+    if (call_watcher != nullptr) {
+        call_watcher(call);
     }
 }
 
