@@ -80,7 +80,10 @@ Answer show_message_box(SurfaceId owner, const std::string& text, const std::str
                         Buttons buttons, Icon icon);
 
 // Makes the surface cover the whole screen in this display mode. True only
-// when the screen really shows that many pixels afterwards.
+// when the screen really shows `size` pixels afterwards; otherwise the screen
+// keeps its mode and the surface covers it as it is (client_size tells how
+// large). The pixels presented stay 0xRRGGBB: a screen of another depth than
+// `bits_per_pixel` shows them as near as it can.
 bool switch_display_mode(SurfaceId surface, Size size, int bits_per_pixel);
 
 }  // namespace backend

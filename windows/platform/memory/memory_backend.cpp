@@ -40,16 +40,6 @@ HWND newest_window()
     return windows.empty() ? nullptr : windows.back().get();
 }
 
-HWND window_of(backend::SurfaceId surface)
-{
-    for (const auto& window : stand_in::windows()) {
-        if (window->surface == surface) {
-            return window.get();
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void reset()
@@ -246,7 +236,7 @@ Answer show_message_box(SurfaceId owner, const std::string& text, const std::str
 {
     const UINT style = (buttons == Buttons::ok_cancel ? MB_OKCANCEL : MB_OK) |
                        (icon == Icon::information ? MB_ICONINFORMATION : 0);
-    screen().boxes.push_back({memory_platform::window_of(owner), text, caption, style});
+    screen().boxes.push_back({stand_in::window_of(owner), text, caption, style});
     switch (screen().box_answer) {
     case IDOK:
         return Answer::ok;

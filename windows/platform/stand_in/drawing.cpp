@@ -84,7 +84,7 @@ HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object)
     if (context == nullptr || object == nullptr) {
         return nullptr;
     }
-    if (stand_in::logging()) {
+    if (stand_in::watching()) {
         stand_in::log_call("SelectObject " + stand_in::brush_name(static_cast<HBRUSH>(object)));
     }
     HBRUSH before = context->brush;
@@ -97,7 +97,7 @@ int WINAPI FillRect(HDC context, const RECT* rectangle, HBRUSH brush)
     if (context == nullptr || rectangle == nullptr || brush == nullptr) {
         return 0;
     }
-    if (stand_in::logging()) {
+    if (stand_in::watching()) {
         stand_in::log_call("FillRect " + std::to_string(rectangle->left) + " " +
                            std::to_string(rectangle->top) + " " + std::to_string(rectangle->right) +
                            " " + std::to_string(rectangle->bottom) + " " +
@@ -124,7 +124,7 @@ BOOL WINAPI Ellipse(HDC context, int left, int top, int right, int bottom)
     if (context == nullptr || right <= left || bottom <= top) {
         return FALSE;
     }
-    if (stand_in::logging()) {
+    if (stand_in::watching()) {
         stand_in::log_call("Ellipse " + std::to_string(left) + " " + std::to_string(top) + " " +
                            std::to_string(right) + " " + std::to_string(bottom) + " " +
                            stand_in::brush_name(context->brush));

@@ -75,13 +75,14 @@ void reset();
 // benchmarks time them. Nothing is told while no watcher is set.
 using CallWatcher = void (*)(const std::string& call);
 void watch_calls(CallWatcher watcher);
-bool logging();
+bool watching();
 void log_call(const std::string& call);
 
 // Windows are kept after they are destroyed, so that a late message for one
 // can still be recognised and dropped. The newest is last.
 const std::vector<std::unique_ptr<WindowObject>>& windows();
 const WNDCLASSEXA* registered_class(const std::string& name);
+HWND window_of(backend::SurfaceId surface);  // null when no live window has it
 
 // The client area has a new size: repaint it (all of it with the class
 // styles CS_HREDRAW or CS_VREDRAW, otherwise only the new part), show it and
@@ -95,9 +96,10 @@ HBRUSH stock_brush(int which);
 std::string brush_name(HBRUSH brush);  // "white brush", "gray brush", ...
 
 // The full-screen display. Tests can make a set-up step that the backend has
-// no part in report a failure; what the step does is still done, so that each
-// later step can fail or not on its own. (The display mode fails when the
-// backend cannot switch it.)
+// no part in fail: object and surface creation then give nothing, while the
+// cooperative level still takes its window, so that the later steps can fail
+// or not on their own. (The display mode fails when the backend cannot
+// switch it.)
 enum class SetUpStep { create_object, cooperative_level, create_surface };
 void fail(SetUpStep step);
 void reset_display();

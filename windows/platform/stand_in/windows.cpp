@@ -38,16 +38,6 @@ std::uint32_t background_colour(HWND window)
 
 bool is_window(HWND window) { return window != nullptr && window->alive; }
 
-HWND window_of(backend::SurfaceId surface)
-{
-    for (auto& window : desktop().windows) {
-        if (window->alive && window->surface == surface) {
-            return window.get();
-        }
-    }
-    return nullptr;
-}
-
 void post(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 {
     desktop().posted.push_back({window, message, wParam, lParam, milliseconds_now(), {}});
@@ -65,7 +55,7 @@ void take_event(const backend::Event& event)
         }
         return;
     }
-    HWND window = window_of(event.surface);
+    HWND window = stand_in::window_of(event.surface);
     if (window == nullptr) {
         return;
     }
@@ -123,7 +113,7 @@ void reset()
 
 void watch_calls(CallWatcher watcher) { call_watcher = watcher; }
 
-bool logging() { return call_watcher != nullptr; }
+bool watching() { return call_watcher != nullptr; }
 
 void log_call(const std::string& call)
 {
@@ -138,6 +128,16 @@ const WNDCLASSEXA* registered_class(const std::string& name)
 {
     auto found = desktop().classes.find(name);
     return found == desktop().classes.end() ? nullptr : &found->second;
+}
+
+HWND window_of(backend::SurfaceId surface)
+{
+    for (auto& window : desktop().windows) {
+        if (window->alive && window->surface == surface) {
+            return window.get();
+        }
+    }
+    return nullptr;
 }
 
 void resize_client(HWND window, backend::Size size)
