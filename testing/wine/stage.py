@@ -627,6 +627,7 @@ def window_checks(programs):
         stop_wine()
         if display:
             display.close()
+    colour_flash_on_a_larger_screen(programs)
 
 
 def message_box_without_display(program):
@@ -667,11 +668,12 @@ def colour_flash_on_a_larger_screen(programs):
             finally:
                 started.stop()
         check(title, test)
+    except Exception as error:
+        results.record(title, "failed", f"{type(error).__name__}: {error}")
     finally:
         stop_wine()
         if display:
             display.close()
-    colour_flash_on_a_larger_screen(programs)
 
 
 def ball_closed_by_keys(program, display):
