@@ -9,15 +9,15 @@
 
 namespace {
 
-struct System {
+struct Desktop {
     std::map<std::string, WNDCLASSEXA> classes;  // lpszClassName points at the key
     std::vector<std::unique_ptr<WindowObject>> windows;
     std::deque<MSG> posted;
 };
 
-System& desktop()
+Desktop& desktop()
 {
-    static System state;
+    static Desktop state;
     return state;
 }
 
@@ -107,7 +107,7 @@ void reset()
             backend::close_surface(window->surface);
         }
     }
-    desktop() = System{};
+    desktop() = Desktop{};
     reset_display();
 }
 
