@@ -21,7 +21,6 @@ TEST(AttackOrRetreat, TheMenuUntilAnOptionIsChosen)
     };
     for (const auto& c : cases) {
         harness::Run run;
-        run.program = PROGRAM_PATH;
         run.input = c.answers;
         const harness::Outcome outcome = harness::run(run);
         EXPECT_EQ(outcome.out, c.out) << c.answers;

@@ -38,7 +38,7 @@ const std::string deeper = room("You adventure deeper into the caves.");
 const std::string depths = room("You have reached the depths of the caves.");
 const std::string empty_room = menu("", "");
 
-harness::Outcome play(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
+harness::Outcome play(const std::string& answers) { return harness::play(answers); }
 
 TEST(GoblinCaves, EveryNumberButOneRefusesTheQuest)
 {

@@ -67,7 +67,6 @@ harness::Outcome play(const std::string& answers,
                       std::chrono::milliseconds time_limit = std::chrono::seconds(10))
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.input = answers;
     run.time_limit = time_limit;
     return harness::run(run);

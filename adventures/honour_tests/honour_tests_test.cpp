@@ -38,7 +38,7 @@ const std::string happy_end =
     "You and the damsel live happily ever after.\n\n"
     "The End.\n\n";
 
-harness::Outcome play(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
+harness::Outcome play(const std::string& answers) { return harness::play(answers); }
 
 TEST(HonourTests, EachEnding)
 {

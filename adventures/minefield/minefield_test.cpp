@@ -51,7 +51,7 @@ std::time_t second_where(Suits suits)
 
 harness::Outcome play(const std::string& answers, std::optional<std::time_t> second = {})
 {
-    return harness::play(PROGRAM_PATH, answers, second);
+    return harness::play(answers, second);
 }
 
 TEST(Minefield, NoAndNoCapitalisedDecline)

@@ -31,7 +31,6 @@ TEST(RogueAmbush, EachActionAfterRefusedNumbers)
     };
     for (const auto& c : cases) {
         harness::Run run;
-        run.program = PROGRAM_PATH;
         run.input = std::string("0\n4\n-1\n") + c.action + "\n";
         const harness::Outcome outcome = harness::run(run);
         EXPECT_EQ(outcome.out, ambush + question + question + question + question + c.outcome)

@@ -32,7 +32,6 @@ TEST(QuiverCheck, TheUndrawnShotUsesNoDrawAndTheSecondShotScores)
     };
     for (const auto& shot : cases) {
         harness::Run run;
-        run.program = PROGRAM_PATH;
         run.clock = second_scoring(shot.score);
         const harness::Outcome outcome = harness::run(run);
         EXPECT_EQ(outcome.out, first_six + shot.shot_line) << shot.score;

@@ -50,7 +50,7 @@ std::string rounds_text(const Scores& scores)
 
 harness::Outcome duel_at(std::time_t second, const std::string& input)
 {
-    return harness::play(PROGRAM_PATH, input, second);
+    return harness::play(input, second);
 }
 
 const std::string tie = "We have a tie!!! \n";

@@ -12,7 +12,6 @@ namespace {
 TEST(AssertDemo, ReportsTheConditionFileAndLineThenAborts)
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.end(), "signal SIGABRT");

@@ -36,7 +36,6 @@ TEST(CircleCreator, AreaAndCircumference)
     };
     for (const auto& c : cases) {
         harness::Run run;
-        run.program = PROGRAM_PATH;
         run.input = std::string(c.radius) + "\n";
         const harness::Outcome outcome = harness::run(run);
         EXPECT_EQ(outcome.out, circle_dialogue(c.area, c.circumference)) << c.radius;

@@ -5,7 +5,7 @@
 
 namespace {
 
-harness::Outcome answer(const std::string& typed) { return harness::play(PROGRAM_PATH, typed); }
+harness::Outcome answer(const std::string& typed) { return harness::play(typed); }
 
 TEST(GreetName, GreetsTheFirstWordWithNothingAfterIt)
 {

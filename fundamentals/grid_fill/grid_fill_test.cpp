@@ -8,7 +8,6 @@ namespace {
 TEST(GridFill, TheNumbers0To99OnePerLine)
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     const harness::Outcome outcome = harness::run(run);
     std::string expected;
     for (int number = 0; number < 100; ++number) {

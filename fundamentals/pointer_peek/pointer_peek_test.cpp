@@ -10,7 +10,6 @@ namespace {
 TEST(PointerPeek, ThePointerHoldsTheAddressOfTheInteger)
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.end(), "exit 0");
 

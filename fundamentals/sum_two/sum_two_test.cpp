@@ -26,7 +26,6 @@ TEST(SumTwo, SumsWrapAroundIn32Bits)
     };
     for (const auto& c : cases) {
         harness::Run run;
-        run.program = PROGRAM_PATH;
         run.input = c.typed;
         const harness::Outcome outcome = harness::run(run);
         EXPECT_EQ(outcome.out, dialogue_with_sum(c.sum)) << c.typed;

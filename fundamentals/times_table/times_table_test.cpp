@@ -8,7 +8,6 @@ namespace {
 TEST(TimesTable, TheWholeTable)
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     const harness::Outcome outcome = harness::run(run);
     const std::string expected =
         "A multiplication table:\n"

@@ -21,7 +21,7 @@ const int secret = harness::draws_after_seed(second, 1)[0] % 100 + 1;
 
 harness::Outcome play(const std::string& guesses)
 {
-    return harness::play(PROGRAM_PATH, guesses, second);
+    return harness::play(guesses, second);
 }
 
 TEST(NumberGuess, ARightFirstGuessTakesOneGuess)

@@ -39,7 +39,7 @@ struct Move {
     int column;
 };
 
-harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
+harness::Outcome play(const std::string& input) { return harness::play(input); }
 
 TEST(TicTacToe, WholeGamesEndWithTheBoardAndTheResult)
 {

@@ -42,7 +42,7 @@ std::string hired(int people, const std::string& trade)
 
 const Status first_status{24, 100, 20, 0, 15, 104};
 
-harness::Outcome play(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
+harness::Outcome play(const std::string& answers) { return harness::play(answers); }
 
 void expect_input_ended(const harness::Outcome& outcome)
 {

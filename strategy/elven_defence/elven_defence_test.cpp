@@ -35,12 +35,11 @@ std::string story(const std::string& double_echo, const std::string& float_echo)
     return opening + after_int + after_double(double_echo) + after_float(float_echo);
 }
 
-harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
+harness::Outcome play(const std::string& input) { return harness::play(input); }
 
 TEST(ElvenDefence, EachPromptIsAnsweredOnItsOwnLine)
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.dialogue = {{opening, "10\n"}, {after_int, "2.5\n"}, {after_double("2.5"), "3\n"}};
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.dialogue_fault, "");
@@ -97,7 +96,6 @@ TEST(ElvenDefence, AFractionAtTheIntQuestionLeavesTheRestForTheDouble)
 {
     // "2.5": the int takes 2, the double takes ".5" at once, the float waits for 3.
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.dialogue = {{opening, "2.5\n"}, {after_int + after_double("0.5"), "3\n"}};
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.dialogue_fault, "");

@@ -15,7 +15,7 @@ std::string screen(int dollars)
 
 const std::string sorry = "\nSorry, you don't have enough money.\n\n";
 
-harness::Outcome shop(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
+harness::Outcome shop(const std::string& answers) { return harness::play(answers); }
 
 TEST(GeneralStore, LeavingAtOnce)
 {

@@ -24,7 +24,7 @@ std::string share(const std::string& each, const std::string& left_over)
            "There is a big drunken brawl for the last " + left_over + " coins.";
 }
 
-harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
+harness::Outcome play(const std::string& input) { return harness::play(input); }
 
 TEST(HavanaBrawl, DivisionTruncatesTowardZeroAndTheRemainderKeepsTheSignOf107)
 {
@@ -76,7 +76,6 @@ TEST(HavanaBrawl, TheStoryWaitsForTheClosingWord)
     // The input stays open after the number: the program must still be waiting
     // at the end of the story when the time is up.
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.dialogue = {{opening, "19\n"},
                     {battle("10") + share("10", "7") + "(never written)", "arr\n"}};
     run.time_limit = std::chrono::milliseconds(1500);

@@ -69,7 +69,7 @@ std::string battle(int archers_lost, int catapults_lost, int swordsmen_lost)
 
 harness::Outcome play(std::time_t second, const std::string& input)
 {
-    return harness::play(PROGRAM_PATH, input, second);
+    return harness::play(input, second);
 }
 
 const Army smallest_enemy{20, 10, 50};

@@ -58,7 +58,7 @@ std::time_t second_where(const std::vector<bool>& snail_one_wins)
 
 harness::Outcome play(const std::string& answers, std::optional<std::time_t> second = {})
 {
-    return harness::play(PROGRAM_PATH, answers, second);
+    return harness::play(answers, second);
 }
 
 TEST(SnailRaces, LeavingAtTheFirstMenu)

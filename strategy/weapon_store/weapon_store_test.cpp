@@ -21,7 +21,7 @@ std::string closing(const std::string& gold_left, const std::string& gold,
            "Thank you for shopping at the Weapon Store. Have a nice day, Sir Galahad";
 }
 
-harness::Outcome shop(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
+harness::Outcome shop(const std::string& answers) { return harness::play(answers); }
 
 TEST(WeaponStore, ThePurseAfterEachCount)
 {
