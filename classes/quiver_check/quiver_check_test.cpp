@@ -5,11 +5,12 @@
 
 namespace {
 
-// The first second from 2026-01-01 on whose first draw scores `score`.
+// The first second from 2026-01-01 on whose first draw, a score from 0 to 10, is `score`.
 std::time_t second_scoring(int score)
 {
-    return harness::first_second_where(
-        [&](std::time_t second) { return harness::draws_after_seed(second, 1)[0] % 11 == score; });
+    return harness::first_second_where([&](std::time_t second) {
+        return harness::values_after_seed(second, 1, 0, 10)[0] == score;
+    });
 }
 
 TEST(QuiverCheck, TheUndrawnShotUsesNoDrawAndTheSecondShotScores)
