@@ -128,8 +128,10 @@ std::vector<std::string> frozen_clock(std::time_t second)
     std::tm utc{};
     gmtime_r(&second, &utc);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-    return {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, std::string("FAKETIME=") + stamp,
-            "FAKETIME_DONT_FAKE_MONOTONIC=1", "TZ=UTC0"};
+    return {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY,
+            std::string("FAKETIME=") + stamp,
+            "FAKETIME_DONT_FAKE_MONOTONIC=1",
+            "TZ=UTC0"};
 }
 
 namespace {
@@ -679,8 +681,8 @@ std::string transcripts_as_json(const std::vector<Transcript>& transcripts)
     for (std::size_t i = 0; i < transcripts.size(); ++i) {
         const Transcript& transcript = transcripts[i];
         json += i == 0 ? "\n  " : ",\n  ";
-        json += "{\"name\": " + json_string(transcript.name) + ", \"clock\": " +
-                (transcript.clock ? std::to_string(*transcript.clock) : "null") +
+        json += "{\"name\": " + json_string(transcript.name) +
+                ", \"clock\": " + (transcript.clock ? std::to_string(*transcript.clock) : "null") +
                 ", \"dialogue\": [";
         for (std::size_t j = 0; j < transcript.dialogue.size(); ++j) {
             const Exchange& exchange = transcript.dialogue[j];

@@ -20,7 +20,7 @@ struct Exchange {
 };
 
 struct Run {
-    std::string program;  // path of the executable; empty for the program under test
+    std::string program;                 // path of the executable; empty for the program under test
     std::vector<std::string> arguments;  // none for the programs of the collection
     // Everything typed, sent at once; standard input is then closed.
     std::string input;
@@ -64,7 +64,8 @@ Outcome play(const std::string& typed, std::optional<std::time_t> clock = {});
 // below, before any test runs; runs that name no program run this one.
 void set_program_under_test(const std::string& program, const std::filesystem::path& folder);
 #if defined(PROGRAM_PATH) && defined(PROGRAM_DIR)
-inline const bool program_under_test_is_set = (set_program_under_test(PROGRAM_PATH, PROGRAM_DIR), true);
+inline const bool program_under_test_is_set =
+    (set_program_under_test(PROGRAM_PATH, PROGRAM_DIR), true);
 #endif
 
 // The settings that freeze a program's calendar clock at `second` (through

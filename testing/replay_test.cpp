@@ -27,8 +27,8 @@ const std::string shop_transcript =
 
 TEST(Replay, ParsesASessionFileIntoItsDialogue)
 {
-    const harness::Outcome outcome = parse({{"buying_a_camel.session", shop_transcript}},
-                                           "buying_a_camel.session");
+    const harness::Outcome outcome =
+        parse({{"buying_a_camel.session", shop_transcript}}, "buying_a_camel.session");
     EXPECT_EQ(outcome.out,
               "{\"transcripts\": [\n"
               "  {\"name\": \"buying_a_camel\", \"clock\": 1767225600, \"dialogue\": ["
@@ -69,8 +69,9 @@ TEST(Replay, AMalformedFileIsRefusedWithAReason)
         std::string content;
         const char* reason;
     } cases[] = {
-        {"open.session", "Name?\n\xC2\xAB"
-                         "Ann\n[exit 0]\n",
+        {"open.session",
+         "Name?\n\xC2\xAB"
+         "Ann\n[exit 0]\n",
          "not closed with \xC2\xBB"},
         {"close.session", "Name?\nAnn\xC2\xBB\n[exit 0]\n", "was not opened with \xC2\xAB"},
         {"end.session", "Name?\n[exit 0]\nmore\n", "stands before the end"},
