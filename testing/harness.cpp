@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #ifndef FAKETIME_LIBRARY
 #define FAKETIME_LIBRARY ""
@@ -724,15 +725,19 @@ std::string first_difference(const std::string& expected, const std::string& act
     return report.str();
 }
 
-std::string replay(const std::string& program, const Transcript& transcript)
+namespace {
+
+// The outcome of playing a transcript, and how it differed from the transcript
+// (empty when it went as written).
+std::pair<Outcome, std::string> played(const std::string& program, const Transcript& transcript)
 {
     Run request;
     request.program = program;
     request.dialogue = transcript.dialogue;
     request.clock = transcript.clock;
-    const Outcome outcome = run(request);
+    Outcome outcome = run(request);
     if (!outcome.dialogue_fault.empty()) {
-        return outcome.dialogue_fault;
+        return {outcome, outcome.dialogue_fault};
     }
     std::string expected;
     for (const Exchange& exchange : transcript.dialogue) {
@@ -747,7 +752,14 @@ std::string replay(const std::string& program, const Transcript& transcript)
     if (!fault.empty() && !outcome.err.empty()) {
         fault += "\nstandard error: " + visible(outcome.err);
     }
-    return fault;
+    return {outcome, fault};
+}
+
+}  // namespace
+
+std::string replay(const std::string& program, const Transcript& transcript)
+{
+    return played(program, transcript).second;
 }
 
 Outcome play_transcript(const std::filesystem::path& file)
@@ -758,10 +770,11 @@ Outcome play_transcript(const std::filesystem::path& file)
         throw std::runtime_error(file.string() + " holds " + std::to_string(transcripts.size()) +
                                  " transcripts, not one");
     }
-    Run request;
-    request.dialogue = transcripts[0].dialogue;
-    request.clock = transcripts[0].clock;
-    return run(request);
+    auto [outcome, fault] = played(program_under_test().program, transcripts[0]);
+    if (!fault.empty()) {
+        throw std::runtime_error(file.string() + " did not go as written: " + fault);
+    }
+    return outcome;
 }
 
 std::string read_file(const std::filesystem::path& path)

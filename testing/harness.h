@@ -129,7 +129,9 @@ std::string replay(const std::string& program, const Transcript& transcript);
 
 // Plays the transcript in `file` (a name relative to the folder of the program
 // under test, e.g. "refused_moves.session") against the program under test,
-// and gives everything that happened, for the checks a transcript cannot state.
+// and gives everything that happened, for the checks a transcript cannot state
+// (standard error, files). Throws std::runtime_error when the dialogue did not
+// go as written.
 Outcome play_transcript(const std::filesystem::path& file);
 
 // Where two texts first differ, with a little of both around it; empty when equal.

@@ -9,7 +9,6 @@ namespace {
 TEST(GoblinCaves, EveryNumberButOneRefusesTheQuest)
 {
     const harness::Outcome refused = harness::play_transcript("refusing_the_quest.session");
-    ASSERT_EQ(refused.end(), "exit 0");
     for (const char* answer : {"0", "7", "-1"}) {
         const harness::Outcome outcome = harness::play(std::string("Arthur\n") + answer + "\n");
         EXPECT_EQ(outcome.out, refused.out) << answer;
