@@ -219,12 +219,21 @@ def transcripts_of(program):
     return [transcript for path in paths for transcript in parsed_transcripts(path)]
 
 
+wrappers_lock = threading.Lock()
+
+
 def wrapper_for(program):
-    """A small script that starts the .exe under wine, for the transcript player."""
+    """A small script that starts the .exe under wine, for the transcript player.
+    It is written once: the transcripts of a program are played at the same time,
+    and a script rewritten while another check starts it cannot be started."""
     wrapper = WORK / "bin" / program.name
-    wrapper.parent.mkdir(parents=True, exist_ok=True)
-    wrapper.write_text(f'#!/bin/sh\nexec wine "{program.exe}"\n')
-    wrapper.chmod(0o755)
+    with wrappers_lock:
+        if not wrapper.exists():
+            wrapper.parent.mkdir(parents=True, exist_ok=True)
+            written = wrapper.with_suffix(".new")
+            written.write_text(f'#!/bin/sh\nexec wine "{program.exe}"\n')
+            written.chmod(0o755)
+            written.replace(wrapper)
     return wrapper
 
 
