@@ -537,16 +537,11 @@ std::vector<int> draws_after_seed(std::time_t second, int count)
     return values;
 }
 
-int value_between(int draw, int lowest, int highest)
-{
-    return draw % (highest - lowest + 1) + lowest;
-}
-
 std::vector<int> values_after_seed(std::time_t second, int count, int lowest, int highest)
 {
     std::vector<int> values = draws_after_seed(second, count);
     for (int& value : values) {
-        value = value_between(value, lowest, highest);
+        value = value % (highest - lowest + 1) + lowest;
     }
     return values;
 }

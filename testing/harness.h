@@ -84,13 +84,10 @@ std::time_t first_second_where(const std::function<bool(std::time_t second)>& su
 // as srand(second) and rand() give them in this process.
 std::vector<int> draws_after_seed(std::time_t second, int count);
 
-// A draw made a value from `lowest` to `highest`, as every program of the
-// collection makes it: rand() % (highest - lowest + 1) + lowest.
-int value_between(int draw, int lowest, int highest);
-
 // The first `count` draws after seeding with `second`, each made a value from
-// `lowest` to `highest`: the dice, scores or winners of a program that makes
-// all its draws alike.
+// `lowest` to `highest` as every program of the collection makes it,
+// rand() % (highest - lowest + 1) + lowest: the scores or winners of a program
+// that makes all its draws alike.
 std::vector<int> values_after_seed(std::time_t second, int count, int lowest, int highest);
 
 // A transcript shows a whole dialogue as it stands on the terminal: the
