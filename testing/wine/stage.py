@@ -7,8 +7,9 @@ Checks, each counted once as passed, failed or skipped:
   build/NAME          every program of the catalogue was built as a .exe that needs
                       no DLL beyond the system's own; the window programs import the
                       user, GDI and DirectDraw libraries they call
-  NAME/session/...    every transcript of the console programs, replayed against the
-                      .exe with the line breaks that the Windows console writes (CR LF);
+  NAME/session/...    every transcript of the console programs, read by the transcript
+                      player itself (replay --parse) and replayed against the .exe with
+                      the line breaks that the Windows console writes (CR LF);
                       transcripts that fix the clock are skipped, the clock cannot be
                       fixed under wine
   files/...           the roster programs on the 58-byte CR LF roster
