@@ -51,6 +51,16 @@ TEST(HavanaBrawl, DivisionTruncatesTowardZeroAndTheRemainderKeepsTheSignOf107)
     }
 }
 
+TEST(HavanaBrawl, ACrowdTooFarBelowZeroGetsAHint)
+{
+    // Nine fewer than these would not fit in an int.
+    const harness::Outcome outcome =
+        harness::play_transcript("a_crowd_too_far_below_zero_is_asked_for_again.session");
+    EXPECT_EQ(outcome.err,
+              "Please type a whole number from -2147483639 to 2147483647.\n"
+              "Please type a whole number from -2147483639 to 2147483647.\n");
+}
+
 TEST(HavanaBrawl, TheStoryWaitsForTheClosingWord)
 {
     // The input stays open after the number: the program must still be waiting
