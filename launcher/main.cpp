@@ -70,6 +70,7 @@ private:
     void show_step(const Step& step) const;
     Next answer_at_steps(const std::string& answer);
     Next answer_at_step(const std::string& answer);
+    bool names_a_program(const std::string& answer) const;
     Next named(const std::string& answer);
     Next run_and_wait(const Program& program);
     Next read_then_offer(const Program& program);
@@ -89,8 +90,8 @@ void Launcher::show_steps() const
         for (const Program& program : steps[at].programs) {
             broken += collection_.build_failure(program) ? 1 : 0;
         }
-        std::cout << std::setw(4) << at + 1 << "  " << std::left << std::setw(28)
-                  << steps[at].title << std::right << programs_counted(steps[at].programs.size());
+        std::cout << std::setw(4) << at + 1 << "  " << std::left << std::setw(28) << steps[at].title
+                  << std::right << programs_counted(steps[at].programs.size());
         if (broken > 0) {
             std::cout << ", " << broken << " of them does not build";
         }
@@ -152,7 +153,7 @@ Next Launcher::answer_at_steps(const std::string& answer)
         step_ = *number - 1;
         return Next::show_list;
     }
-    if (collection_.find(answer) != nullptr || answer.starts_with("s ")) {
+    if (names_a_program(answer)) {
         return named(answer);
     }
     std::cout << '"' << answer << "\" is not a step or a program: type 1 to " << steps.size()
@@ -187,7 +188,7 @@ Next Launcher::answer_at_step(const std::string& answer)
             return read_then_offer(step.programs[*number - 1]);
         }
     }
-    if (collection_.find(answer) != nullptr || answer.starts_with("s ")) {
+    if (names_a_program(answer)) {
         return named(answer);
     }
     std::cout << '"' << answer << "\" is not on this list: type 1 to " << step.programs.size()
@@ -195,16 +196,18 @@ Next Launcher::answer_at_step(const std::string& answer)
     return Next::same_list;
 }
 
-// A program's name, or s and a name: runs it, or shows its source first.
+// A program's name, or s and a name.
+bool Launcher::names_a_program(const std::string& answer) const
+{
+    return collection_.find(answer) != nullptr ||
+           (answer.starts_with("s ") && collection_.find(trimmed(answer.substr(2))) != nullptr);
+}
+
+// Runs the program named, or shows its source first.
 Next Launcher::named(const std::string& answer)
 {
-    const bool source_first = answer.starts_with("s ");
-    const std::string name = source_first ? trimmed(answer.substr(2)) : answer;
-    const Program* program = collection_.find(name);
-    if (program == nullptr) {
-        std::cout << "There is no program called \"" << name << "\".\n";
-        return Next::same_list;
-    }
+    const bool source_first = collection_.find(answer) == nullptr;
+    const Program* program = collection_.find(source_first ? trimmed(answer.substr(2)) : answer);
     // After the program the list of its step comes back.
     step_ = step_of(*program);
     return source_first ? read_then_offer(*program) : run_and_wait(*program);
@@ -226,8 +229,8 @@ bool Launcher::start(const Program& program, launcher::Ending& ending)
     if (auto failure = collection_.build_failure(program)) {
         std::cout << '\n'
                   << program.name << " does not build. The compiler said:\n\n"
-                  << *failure << "\nMend " << program.group << '/' << program.name
-                  << "/main.cpp, then ./play " << program.name << " builds and runs it again.\n";
+                  << *failure << "\nMend the error, then ./play " << program.name
+                  << " builds and runs it again.\n";
         return false;
     }
     const std::filesystem::path executable = collection_.executable(program);
@@ -269,8 +272,8 @@ Next Launcher::read_then_offer(const Program& program)
     }
     std::cout << '\n' << program.name << ", in " << folder.string() << ":\n";
     launcher::page(files, launcher::screen_size(), std::cin, std::cout);
-    std::cout << "Type r and Enter to run " << program.name << ", or Enter to go back: "
-              << std::flush;
+    std::cout << "Type r and Enter to run " << program.name
+              << ", or Enter to go back: " << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer)) {
         std::cout << '\n';

@@ -74,8 +74,8 @@ std::string ending_in_words(const Program& program, const Ending& ending)
 {
     const std::string& name = program.name;
     if (is_abort(ending) && aborts_by_design(program)) {
-        const std::string status =
-            ending.by_signal ? signal_name(ending.status) : "status " + std::to_string(ending.status);
+        const std::string status = ending.by_signal ? signal_name(ending.status)
+                                                    : "status " + std::to_string(ending.status);
         return name + " ended by abort, as this program means to (" + status + ").";
     }
     if (ending.by_signal) {
@@ -101,7 +101,10 @@ std::string ending_in_words(const Program& program, const Ending& ending)
     return name + " ended with an error " + status + ".";
 }
 
-int status_of(const Ending& ending) { return ending.by_signal ? 128 + ending.status : ending.status; }
+int status_of(const Ending& ending)
+{
+    return ending.by_signal ? 128 + ending.status : ending.status;
+}
 
 #ifdef _WIN32
 
