@@ -128,7 +128,7 @@ const std::string steps_screen =
     "   3  files                       2 programs\n"
     "   4  endings                     3 programs\n"
     "\nThe programs keep their files in HOME/teaching-collection-files\n"
-    "\nType a step's number to see its programs, or a program's name to run it (q leaves): ";
+    "\nType a step's number, or a program's name to run it (q leaves): ";
 
 const std::string files_step =
     "\nStep 3 of 4: files\n\n"
@@ -281,7 +281,7 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "\nThe programs keep their files in " +
         (source / "play-files").string() +
         "\n"
-        "\nType a step's number to see its programs, or a program's name to run it (q leaves): "
+        "\nType a step's number, or a program's name to run it (q leaves): "
         "«1»\n"
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world  (does not build)\n"

@@ -98,7 +98,7 @@ void Launcher::show_steps() const
         std::cout << '\n';
     }
     std::cout << "\nThe programs keep their files in " << collection_.working_folder().string()
-              << "\n\nType a step's number to see its programs, or a program's name to run it"
+              << "\n\nType a step's number, or a program's name to run it"
               << " (q leaves): ";
 }
 
