@@ -233,12 +233,16 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
 
 TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
 {
+    const std::string title = "hello_world, in " +
+                              (top / "usr/share/doc/teaching-collection").string() +
+                              "/fundamentals/hello_world:";
+    // A screen of 24 rows keeps one for the question; the title may take two.
+    const int shown = 23 - static_cast<int>((title.size() + 79) / 80) - 1;
     std::string first_screen;
-    for (int line = 1; line <= 22; ++line) {
+    for (int line = 1; line <= shown; ++line) {
         first_screen += (line < 10 ? " " : "") + std::to_string(line) + "  // line " +
                         std::to_string(line) + "\n";
     }
-    const std::string sources = (top / "usr/share/doc/teaching-collection").string();
     const std::string transcript =
         steps_screen + "«1»\n" +
         "\nStep 1 of 4: the first program\n\n"
@@ -246,12 +250,10 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source first,\n"
         "n for the next step, b for all the steps, q to leave: «s1»\n"
-        "\nhello_world, in " +
-        sources +
-        "/fundamentals/hello_world:\n"
-        "main.cpp (40 lines)\n" +
-        first_screen +
-        "-- main.cpp line 22 of 40: Enter shows more, q and Enter stops --«q»\n"
+        "\n" +
+        title + "\nmain.cpp (40 lines)\n" + first_screen + "-- main.cpp line " +
+        std::to_string(shown) +
+        " of 40: Enter shows more, q and Enter stops --«q»\n"
         "Type r and Enter to run hello_world, or Enter to go back: «r»\n"
         "\nHello World!!!\nhello_world ended normally (status 0).\n"
         "Press Enter to go back to the list.«»\n"

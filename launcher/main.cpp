@@ -270,8 +270,12 @@ Next Launcher::read_then_offer(const Program& program)
                   << " holds none.\n";
         return Next::same_list;
     }
-    std::cout << '\n' << program.name << ", in " << folder.string() << ":\n";
-    launcher::page(files, launcher::screen_size(), std::cin, std::cout);
+    std::cout << '\n';
+    launcher::page(program.name + ", in " + folder.string() + ":",
+                   files,
+                   launcher::screen_size(),
+                   std::cin,
+                   std::cout);
     std::cout << "Type r and Enter to run " << program.name
               << ", or Enter to go back: " << std::flush;
     std::string answer;

@@ -94,12 +94,13 @@ std::vector<fs::path> source_files(const fs::path& folder)
     return files;
 }
 
-bool page(const std::vector<fs::path>& files, ScreenSize screen, std::istream& in,
-          std::ostream& out)
+bool page(const std::string& title, const std::vector<fs::path>& files, ScreenSize screen,
+          std::istream& in, std::ostream& out)
 {
     // One row stays free for the question at the bottom.
     const int rows_per_screen = screen.rows - 1;
-    int rows_used = 0;
+    out << title << '\n';
+    int rows_used = rows_of(title, screen.columns);
     for (const fs::path& file : files) {
         std::vector<std::string> lines;
         std::ifstream source(file);

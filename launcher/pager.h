@@ -19,9 +19,9 @@ ScreenSize screen_size();
 // files by name; the tests are left out.
 std::vector<std::filesystem::path> source_files(const std::filesystem::path& folder);
 
-// Shows the files one after the other, numbered lines, stopping after each screenful
-// until Enter is typed. False when the reader typed q to stop, or the input ended.
-bool page(const std::vector<std::filesystem::path>& files, ScreenSize screen, std::istream& in,
-          std::ostream& out);
+// Shows the title, then the files one after the other, numbered lines, stopping after each
+// screenful until Enter is typed. False when the reader typed q to stop, or the input ended.
+bool page(const std::string& title, const std::vector<std::filesystem::path>& files,
+          ScreenSize screen, std::istream& in, std::ostream& out);
 
 }  // namespace launcher
