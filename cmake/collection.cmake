@@ -9,7 +9,7 @@
 # WinMain as its entry and no console window of its own.
 #
 # builds the program from the files of the calling folder, links the warning
-# settings, and, when tests are built:
+# settings, installs it into the programs' folder, and, when tests are built:
 #   - builds the GoogleTest file(s) named by TESTS into <name>_test, which knows
 #     the built program as PROGRAM_PATH and its folder as PROGRAM_DIR;
 #   - replays every *.session transcript of the folder against the program, and

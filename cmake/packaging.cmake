@@ -15,11 +15,18 @@ install(DIRECTORY common adventures strategy games classes files fundamentals wi
 # The README of the installed copy speaks of what is installed, where it stands.
 if(WIN32)
   set(PACKAGE_LAUNCHER "teaching-collection.exe")
+  set(PACKAGE_CONSOLE "from a console (Command Prompt or PowerShell) in this folder")
+  set(PACKAGE_WHERE "beside this README")
+  set(PACKAGE_LAUNCHER_PATH "teaching-collection.exe")
   set(PACKAGE_PROGRAMS "programs\\")
   set(PACKAGE_SOURCES "source\\")
   set(PACKAGE_FILES "%USERPROFILE%\\teaching-collection-files")
 else()
   set(PACKAGE_LAUNCHER "teaching-collection")
+  set(PACKAGE_CONSOLE "from a terminal")
+  set(PACKAGE_WHERE
+    "under `/usr` for the Debian package, under the installation folder otherwise")
+  set(PACKAGE_LAUNCHER_PATH "${COLLECTION_INSTALL_LAUNCHER}/teaching-collection")
   set(PACKAGE_PROGRAMS "${COLLECTION_INSTALL_PROGRAMS}/")
   set(PACKAGE_SOURCES "${COLLECTION_INSTALL_SOURCES}/")
   set(PACKAGE_FILES "~/teaching-collection-files")
