@@ -146,6 +146,9 @@ Collection Collection::around(const fs::path& launcher_path)
 void Collection::read_catalogue(const fs::path& catalogue)
 {
     programs_ = parse_catalogue(read_text(catalogue));
+    if (programs_.empty()) {
+        throw std::runtime_error(catalogue.string() + " lists no programs");
+    }
     for (const Program& program : programs_) {
         auto step = std::find_if(steps_.begin(), steps_.end(), [&](const Step& known) {
             return known.title == program.step;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "collection.h"
 #include "pager.h"
@@ -93,7 +94,8 @@ void Launcher::show_steps() const
         std::cout << std::setw(4) << at + 1 << "  " << std::left << std::setw(28) << steps[at].title
                   << std::right << programs_counted(steps[at].programs.size());
         if (broken > 0) {
-            std::cout << ", " << broken << " of them does not build";
+            std::cout << ", " << broken << " of them " << (broken == 1 ? "does" : "do")
+                      << " not build";
         }
         std::cout << '\n';
     }
