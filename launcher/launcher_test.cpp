@@ -276,7 +276,7 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
     const std::string transcript =
         "\nThe teaching collection: 7 small C++ programs to read, run and change,\n"
         "in 4 steps from the first program on:\n\n"
-        "   1  the first program           1 program, 1 of them does not build\n"
+        "   1  the first program           1 program, 1 does not build\n"
         "   2  input                       1 program\n"
         "   3  files                       2 programs\n"
         "   4  endings                     3 programs\n"

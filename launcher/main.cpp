@@ -94,8 +94,7 @@ void Launcher::show_steps() const
         std::cout << std::setw(4) << at + 1 << "  " << std::left << std::setw(28) << steps[at].title
                   << std::right << programs_counted(steps[at].programs.size());
         if (broken > 0) {
-            std::cout << ", " << broken << " of them " << (broken == 1 ? "does" : "do")
-                      << " not build";
+            std::cout << ", " << broken << (broken == 1 ? " does" : " do") << " not build";
         }
         std::cout << '\n';
     }
