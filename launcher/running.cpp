@@ -2,6 +2,7 @@
 #include "running.h"
 
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -82,6 +83,15 @@ std::string ending_in_words(const Program& program, const Ending& ending)
         return name + " " + signal_in_words(ending.status) + " (" + signal_name(ending.status) +
                ").";
     }
+#ifdef _WIN32
+    // A Windows program that crashes ends with the code of the exception that stopped it,
+    // 0xC0000005 for memory that is not its own.
+    if (ending.status < 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(ending.status));
+        return name + " crashed (status " + code + ").";
+    }
+#endif
     const std::string status = "(status " + std::to_string(ending.status) + ")";
     if (ending.status == 0) {
         return name + " ended normally " + status + ".";
