@@ -294,8 +294,9 @@ int Launcher::run_alone(const std::string& name)
 {
     const Program* program = collection_.find(name);
     if (program == nullptr) {
-        std::cerr << "There is no program called \"" << name
-                  << "\". Run teaching-collection alone to see the list.\n";
+        std::cerr << "There is no program called \"" << name << "\". Run "
+                  << (collection_.in_build_folder() ? "./play" : "teaching-collection")
+                  << " alone to see the list.\n";
         return 2;
     }
     launcher::Ending ending;
