@@ -54,9 +54,12 @@ def check(name, test):
 
 
 def missing(expected, present):
+    """What of `expected` is not in `present`, said in a line; None when nothing is."""
     gone = sorted(set(expected) - set(present))
-    return f"missing: {', '.join(gone[:8])}" + (f" and {len(gone) - 8} more" if len(gone) > 8 else "") \
-        if gone else None
+    if not gone:
+        return None
+    more = f" and {len(gone) - 8} more" if len(gone) > 8 else ""
+    return f"missing: {', '.join(gone[:8])}{more}"
 
 
 def expected_sources(root):
@@ -151,9 +154,9 @@ def check_deb(work):
     def depends():
         field = subprocess.run(["dpkg-deb", "-f", str(deb), "Depends"], capture_output=True,
                                text=True, check=True).stdout
-        named = {entry.split()[0] for entry in field.replace(",", " , ").split(" , ") if entry.strip()}
-        return missing(WINDOW_LIBRARIES, named) and f"Depends: {field.strip()}: " \
-            f"{missing(WINDOW_LIBRARIES, named)}"
+        named = {entry.split()[0] for entry in field.split(",") if entry.strip()}
+        fault = missing(WINDOW_LIBRARIES, named)
+        return f"Depends: {field.strip()}\n{fault}" if fault else None
 
     check("deb/contents: the launcher on the path, the 46 programs, sources and READMEs", contents)
     check("deb/depends: Depends names the libraries the programs link", depends)
