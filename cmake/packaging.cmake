@@ -10,7 +10,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/catalogue.tsv DESTINATION ${COLLECTION_INSTALL
 install(DIRECTORY common adventures strategy games classes files fundamentals windows docs
   DESTINATION ${COLLECTION_INSTALL_SOURCES}
   FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "*.md" PATTERN "*.png"
-  PATTERN "*_test.cpp" EXCLUDE PATTERN "testing" EXCLUDE)
+  PATTERN "*_test.cpp" EXCLUDE)
 
 # The README of the installed copy speaks of what is installed, where it stands.
 if(WIN32)
