@@ -137,6 +137,20 @@ std::vector<std::string> frozen_clock(std::time_t second)
 
 namespace {
 
+// Puts NAME=VALUE into the settings, in place of any earlier value of NAME:
+// a program sees only the first of two settings of one name.
+void set_variable(std::vector<std::string>& settings, const std::string& setting)
+{
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    auto earlier = std::find_if(settings.begin(), settings.end(),
+                                [&](const std::string& s) { return s.starts_with(name); });
+    if (earlier == settings.end()) {
+        settings.push_back(setting);
+    } else {
+        *earlier = setting;
+    }
+}
+
 std::vector<std::string> child_environment(const Run& request)
 {
     std::vector<std::string> settings;
@@ -144,8 +158,9 @@ std::vector<std::string> child_environment(const Run& request)
         settings.emplace_back(*setting);
     }
     if (request.clock) {
-        const std::vector<std::string> clock = frozen_clock(*request.clock);
-        settings.insert(settings.end(), clock.begin(), clock.end());
+        for (const std::string& setting : frozen_clock(*request.clock)) {
+            set_variable(settings, setting);
+        }
         // A sanitizer build wants its runtime loaded first; the preloaded clock comes first.
         const std::string asan = "ASAN_OPTIONS=";
         auto options = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
@@ -157,7 +172,9 @@ std::vector<std::string> child_environment(const Run& request)
             *options += ":verify_asan_link_order=0";
         }
     }
-    settings.insert(settings.end(), request.environment.begin(), request.environment.end());
+    for (const std::string& setting : request.environment) {
+        set_variable(settings, setting);
+    }
     return settings;
 }
 

@@ -1,4 +1,5 @@
-// replay_test: how transcripts are read, and the JSON that `replay --parse` prints for them.
+// replay_test: how transcripts are read, the JSON that `replay --parse` prints for them,
+// and the settings a run gives its program.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -102,4 +103,20 @@ TEST(Replay, AnAnswerKeepsItsSpacesAndEmptyAnswersCount)
     EXPECT_EQ(transcript.clock, std::nullopt);
 }
 
+// A setting of the run takes the place of the one the tests inherited: a program
+// sees only the first of two settings of one name.
+TEST(Harness, ARunsSettingsReplaceInheritedOnes)
+{
+    ::setenv("TZ", "Europe/Paris", 1);
+    harness::Run run;
+    run.program = "/usr/bin/env";
+    run.environment = {"TZ=Asia/Tokyo"};
+    run.clock = 1767225600;
+    const harness::Outcome outcome = harness::run(run);
+    EXPECT_EQ(outcome.out.find("TZ=Europe/Paris"), std::string::npos);
+    EXPECT_NE(outcome.out.find("\nTZ=Asia/Tokyo\n"), std::string::npos);
+    EXPECT_NE(outcome.out.find("FAKETIME="), std::string::npos);
+}
+
 }  // namespace
+
