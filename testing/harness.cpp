@@ -142,8 +142,9 @@ namespace {
 void set_variable(std::vector<std::string>& settings, const std::string& setting)
 {
     const std::string name = setting.substr(0, setting.find('=') + 1);
-    auto earlier = std::find_if(settings.begin(), settings.end(),
-                                [&](const std::string& s) { return s.starts_with(name); });
+    auto earlier = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
+        return s.starts_with(name);
+    });
     if (earlier == settings.end()) {
         settings.push_back(setting);
     } else {

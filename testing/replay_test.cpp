@@ -119,4 +119,3 @@ TEST(Harness, ARunsSettingsReplaceInheritedOnes)
 }
 
 }  // namespace
-
