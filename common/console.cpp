@@ -5,13 +5,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 ConsoleReader::ConsoleReader(std::istream& input, std::ostream& hints)
     : input_(input), hints_(hints)
 {
-    // Every read from the line flushes what the program wrote, as a read from
-    // the input itself would, so a prompt is on the screen before its answer is taken.
-    line_.tie(input_.tie());
 }
 
 ConsoleReader& console()
@@ -22,21 +20,41 @@ ConsoleReader& console()
 
 // ---- the steps of every read --------------------------------------------
 
+// True when an answer waits on the current line; the whitespace before it is skipped.
+bool ConsoleReader::answer_on_line()
+{
+    int next = line_.peek();
+    while (std::isspace(next) != 0) {
+        line_.get();
+        next = line_.peek();
+    }
+    return next != std::istringstream::traits_type::eof();
+}
+
 // Skips whitespace up to the next answer, taking the next line of the input
 // whenever the current one is used up: empty lines are skipped like spaces.
 // False when the input has ended.
 bool ConsoleReader::answer_waiting()
 {
-    line_ >> std::ws;
-    while (line_.eof()) {
-        if (!std::getline(input_, line_text_)) {
-            return false;
+    if (answer_on_line()) {
+        // The answer was typed earlier on the same line; what the program wrote
+        // goes out all the same, as it does before getline below waits.
+        if (std::ostream* prompt = input_.tie()) {
+            prompt->flush();
         }
-        line_.clear();
-        line_.str(line_text_);
-        line_ >> std::ws;
+        return true;
     }
-    return true;
+    // Like every read of std::cin, getline first flushes std::cout (cin is tied
+    // to it), so the prompt is on the screen before the player types.
+    std::string text;
+    while (std::getline(input_, text)) {
+        line_.clear();
+        line_.str(std::move(text));
+        if (answer_on_line()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // After a bad answer: the stream is made usable again, what is left of the
@@ -148,8 +166,8 @@ void ConsoleReader::extract_floating(Floating& value)
     }
     line_.clear();
     const std::streamoff end = line_.tellg();
-    const std::string taken = line_text_.substr(static_cast<std::size_t>(start),
-                                                static_cast<std::size_t>(end - start));
+    const std::string taken(line_.view().substr(static_cast<std::size_t>(start),
+                                                static_cast<std::size_t>(end - start)));
     const std::size_t exponent = taken.find_first_of("eE");
     if (exponent == std::string::npos) {
         line_.setstate(std::ios::failbit);  // no number at all

@@ -51,6 +51,7 @@ public:
     std::optional<int> read_int_or_end();
 
 private:
+    bool answer_on_line();
     bool answer_waiting();
     std::optional<long long> try_read_whole_number(long long lowest, long long highest);
     long long read_whole_number(long long lowest, long long highest);
@@ -63,8 +64,7 @@ private:
 
     std::istream& input_;
     std::ostream& hints_;
-    std::string line_text_;     // the line the answers are being read from
-    std::istringstream line_;   // the same line, as a stream to read with >>
+    std::istringstream line_;  // the line of the input the answers are read from
 };
 
 // The reader of standard input that the programs use, with hints on standard error.
