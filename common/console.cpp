@@ -20,20 +20,18 @@ ConsoleReader& console()
 
 // ---- the steps of every read --------------------------------------------
 
-// True when an answer waits on the current line; the whitespace before it is skipped.
+// True when another answer waits on the current line, after the one just read.
 bool ConsoleReader::answer_on_line()
 {
-    int next = line_.peek();
-    while (std::isspace(next) != 0) {
-        line_.get();
-        next = line_.peek();
+    if (line_.eof()) {
+        return false;  // the last read took the line up to its end
     }
-    return next != std::istringstream::traits_type::eof();
+    line_ >> std::ws;
+    return !line_.eof();
 }
 
-// Skips whitespace up to the next answer, taking the next line of the input
-// whenever the current one is used up: empty lines are skipped like spaces.
-// False when the input has ended.
+// Takes the next line of the input whenever the current one is used up; lines
+// of nothing but whitespace are skipped. False when the input has ended.
 bool ConsoleReader::answer_waiting()
 {
     if (answer_on_line()) {
@@ -48,10 +46,10 @@ bool ConsoleReader::answer_waiting()
     // to it), so the prompt is on the screen before the player types.
     std::string text;
     while (std::getline(input_, text)) {
-        line_.clear();
-        line_.str(std::move(text));
-        if (answer_on_line()) {
-            return true;
+        if (text.find_first_not_of(" \t\n\v\f\r") != std::string::npos) {
+            line_.clear();
+            line_.str(std::move(text));
+            return true;  // >> skips the whitespace before the answer
         }
     }
     return false;
@@ -159,7 +157,7 @@ bool ConsoleReader::read_truth()
 template <std::floating_point Floating>
 void ConsoleReader::extract_floating(Floating& value)
 {
-    const std::streamoff start = line_.tellg();
+    const std::streamoff start = (line_ >> std::ws).tellg();
     line_ >> value;
     if (!line_.fail() || value != 0) {
         return;  // a number, or one too large for the type (see read_floating)
