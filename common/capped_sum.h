@@ -12,6 +12,6 @@
 constexpr int capped_sum(long long first, long long second)
 {
     const long long sum = first + second;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<long long>(
+        sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -85,8 +85,8 @@ TEST(ReadInteger, ANumberOutsideItsWidthIsToldItsRange)
     };
     for (const auto& c : cases) {
         Typed typed(c.input);
-        const int value = c.sixteen_bits ? typed.reader.read_integer<std::uint16_t>()
-                                         : typed.reader.read_int();
+        const int value =
+            c.sixteen_bits ? typed.reader.read_integer<std::uint16_t>() : typed.reader.read_int();
         EXPECT_EQ(value, 1) << "input: " << c.input;
         EXPECT_EQ(typed.hints.str(), c.hint) << "input: " << c.input;
     }

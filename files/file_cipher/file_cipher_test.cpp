@@ -202,9 +202,10 @@ TEST(FileCipher, SetsBothPositionsBeforeEveryByte)
                                                    {"output1.txt", source_positions},
                                                    {"output2.txt", every_position_up_to(5)}}));
     outcome.files.erase(seek_trace::trace_name);
-    EXPECT_EQ(outcome.files, (Files{{"dragons.txt", "abc\r\n"},
-                                    {"output1.txt", halves_swapped("abc\r\n")},
-                                    {"output2.txt", "abc\r\n"}}));
+    EXPECT_EQ(outcome.files,
+              (Files{{"dragons.txt", "abc\r\n"},
+                     {"output1.txt", halves_swapped("abc\r\n")},
+                     {"output2.txt", "abc\r\n"}}));
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 

@@ -169,10 +169,10 @@ TEST(RosterCopy, SetsBothPositionsBeforeEveryByte)
         run.files = {{"dragons.txt", roster}};
         harness::Outcome outcome = harness::run(run);
         const auto last = static_cast<long long>(roster.size());
-        EXPECT_EQ(seek_trace::opened_files(outcome.files[seek_trace::trace_name]),
-                  (std::vector<seek_trace::OpenedFile>{
-                      {"dragons.txt", every_position_up_to(last)},
-                      {"dragons2.txt", every_position_up_to(last)}}))
+        EXPECT_EQ(
+            seek_trace::opened_files(outcome.files[seek_trace::trace_name]),
+            (std::vector<seek_trace::OpenedFile>{{"dragons.txt", every_position_up_to(last)},
+                                                 {"dragons2.txt", every_position_up_to(last)}}))
             << shape;
         outcome.files.erase(seek_trace::trace_name);
         EXPECT_EQ(outcome.files, (Files{{"dragons.txt", roster}, {"dragons2.txt", roster}}))
