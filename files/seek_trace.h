@@ -21,11 +21,15 @@ struct OpenedFile {
 
 inline constexpr char trace_name[] = "seeks.trace";
 
-// The program under strace, which writes the opening and seeking calls to seeks.trace.
+// The program under strace, which writes the opening and seeking calls to
+// seeks.trace. LeakSanitizer cannot run under a tracer, so a sanitizer build
+// leaves leaks to the other tests here.
 inline harness::Run traced(const std::string& program)
 {
-    return shell_run::through_shell(std::string("exec strace -qq -e trace=openat,lseek ") +
-                                    "-e signal=none -o " + trace_name + " '" + program + "'");
+    return shell_run::through_shell(
+        std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ") +
+        "exec strace -qq -e trace=openat,lseek -e signal=none -o " + trace_name + " '" + program +
+        "'");
 }
 
 // One entry per opening of a file named without a folder, as the programs name theirs.
