@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "capped_sum.h"
 #include "choice_menu.h"
 #include "console.h"
 
@@ -240,6 +241,27 @@ TEST(EndedInput, ClosingReadsGiveNothing)
     EXPECT_EQ(Typed("x").reader.read_int_or_end(), std::nullopt);
     EXPECT_EQ(Typed(" done ").reader.read_word_or_end(), "done");
     EXPECT_EQ(Typed("x 9").reader.read_int_or_end(), 9);
+}
+
+TEST(CappedSum, StopsAtTheLimitsOfAnInt)
+{
+    const struct {
+        long long first;
+        long long second;
+        int sum;
+    } cases[] = {
+        {-5, 3, -2},
+        {INT_MAX - 1, 1, INT_MAX},
+        {INT_MAX, 1, INT_MAX},
+        {INT_MAX, 2LL * INT_MAX, INT_MAX},
+        {INT_MIN + 1, -1, INT_MIN},
+        {INT_MIN, -9, INT_MIN},
+        {INT_MIN, -2LL * INT_MAX, INT_MIN},
+        {INT_MAX, INT_MIN, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(capped_sum(c.first, c.second), c.sum) << c.first << " + " << c.second;
+    }
 }
 
 // The menu reads standard input and writes standard output: point both at strings.
