@@ -14,7 +14,6 @@ Usage: testing/packages/check.py   (testing/packages/run makes the packages firs
 The last line is "N passed, M failed"; the exit status is 1 on any failure.
 """
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -25,7 +24,10 @@ from pathlib import Path
 
 TOP = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(TOP / "scripts"))
+sys.path.insert(0, str(TOP / "testing" / "wine"))
 import catalogue  # noqa: E402
+import minefield_walk  # noqa: E402
+import wine  # noqa: E402
 
 PROGRAMS = catalogue.programs()
 STEPS = [title for title, _ in catalogue.steps()]
@@ -77,44 +79,24 @@ def run(command, typed="", env=None, cwd=None, timeout=60):
     return done.stdout.decode(errors="replace"), done.returncode
 
 
-def walk_the_minefield(command, env, newline):
-    """Plays minefield through the launcher, meeting every mine with an attempt to disarm
-    it, until a mine goes off: half the attempts set it off, and the mines follow the
-    clock, so a walk that survives is tried again a second later. Gives (output, status)."""
-    walk = [2, 2, 2, 3, 4, 4, 4, 3, 2, 2, 2, 3, 4, 4, 4]  # every cell, row by row
-    for _ in range(5):
-        process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, env=env)
-        out, moves = "", iter(walk)
-        process.stdin.write(f"yes{newline}".encode())
-        process.stdin.flush()
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([process.stdout], [], [], 0.5)
-            if not ready:
-                continue
-            chunk = os.read(process.stdout.fileno(), 65536)
-            if not chunk:
-                break
-            out += chunk.decode(errors="replace")
-            if out.endswith(f"4)West{newline}"):
-                answer = next(moves, 1)
-            elif out.endswith(f"[2]Run Away.{newline}"):
-                answer = 1
-            else:
-                continue
-            try:
-                process.stdin.write(f"{answer}{newline}".encode())
-                process.stdin.flush()
-            except BrokenPipeError:
-                break
-        if process.poll() is None:
-            process.kill()
-        status = process.wait()
-        if "Ka-boom" in out:
-            return out, status
-        time.sleep(1.1)
-    return out, status
+def newest_package(folder, pattern, name):
+    """The newest package in build/FOLDER/packages, its size said; None, with the check
+    NAME/made failed, when none was made."""
+    made = sorted((TOP / "build" / folder / "packages").glob(pattern))
+    if not made:
+        check(f"{name}/made", lambda: f"build/{folder}/packages holds no {pattern}")
+        return None
+    print(f"{made[-1].name}: {made[-1].stat().st_size / 1e6:.2f} MB")
+    return made[-1]
+
+
+def walked_to_the_abort(command, env, newline, ending, status_wanted):
+    """The verdict on minefield played to a mine that goes off: its output ends with
+    `ending` and its exit status is `status_wanted`."""
+    out, status = minefield_walk.walk_until_a_mine_goes_off(command, env, newline)
+    text = out.decode(errors="replace")
+    return None if text.endswith(ending) and status == status_wanted \
+        else f"the end was {text[-200:]!r}, status {status}"
 
 
 def shows_the_list(out):
@@ -128,12 +110,9 @@ def shows_the_list(out):
 
 
 def check_deb(work):
-    debs = sorted((TOP / "build/default/packages").glob("teaching-collection_*.deb"))
-    if not debs:
-        check("deb/made", lambda: "build/default/packages holds no teaching-collection_*.deb")
+    deb = newest_package("default", "teaching-collection_*.deb", "deb")
+    if deb is None:
         return
-    deb = debs[-1]
-    print(f"{deb.name}: {deb.stat().st_size / 1e6:.2f} MB")
 
     def contents():
         listing = subprocess.run(["dpkg-deb", "-c", str(deb)], capture_output=True, text=True,
@@ -199,10 +178,8 @@ def check_deb(work):
         return None if (files / "dragons.txt").exists() else f"no dragons.txt in {files}"
 
     def minefield():
-        out, status = walk_the_minefield([launcher, "minefield"], env, "\n")
         ending = "Ka-boom!!!\n\nminefield ended by abort, as this program means to (SIGABRT).\n"
-        return None if out.endswith(ending) and status == 134 \
-            else f"the end was {out[-200:]!r}, status {status}"
+        return walked_to_the_abort([launcher, "minefield"], env, "\n", ending, 134)
 
     check("deb/readme: the installed README speaks of the launcher", readme)
     check("deb/list: the unpacked launcher lists every step", listing)
@@ -216,12 +193,9 @@ def check_deb(work):
 
 
 def check_zip(work):
-    zips = sorted((TOP / "build/windows/packages").glob("teaching-collection-*-windows.zip"))
-    if not zips:
-        check("zip/made", lambda: "build/windows/packages holds no teaching-collection-*-windows.zip")
+    package = newest_package("windows", "teaching-collection-*-windows.zip", "zip")
+    if package is None:
         return
-    package = zips[-1]
-    print(f"{package.name}: {package.stat().st_size / 1e6:.2f} MB")
     top = package.name[: -len(".zip")]
 
     def contents():
@@ -238,17 +212,9 @@ def check_zip(work):
     launcher = str(folder / "teaching-collection.exe")
 
     prefix = TOP / "build/windows/packages-wine-prefix"
-    env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
-    env.pop("DISPLAY", None)
-    if not prefix.exists():
-        subprocess.run(["wineboot", "-i"], capture_output=True, env=env, timeout=300, check=True)
-    # One wine kept running: its first program starts wine's own background programs,
-    # which must not inherit the output of a program under test.
-    subprocess.run(["wineserver", "-p"], env=env, check=True)
-    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, timeout=120,
-                   check=True)
+    env = wine.environment(prefix)
+    wine.make_prefix(env, TOP / "build/windows/packages-wineboot.log")
+    wine.start(env)
     try:
         # The programs' working folder is in the Windows user's home, in the prefix.
         users = prefix / "drive_c/users"
@@ -266,11 +232,9 @@ def check_zip(work):
             return None if ending in out and status == 0 else f"{out[-600:]!r}, status {status}"
 
         def minefield():
-            out, status = walk_the_minefield(["wine", launcher, "minefield"], env, "\r\n")
             ending = "Ka-boom!!!\r\n\r\nminefield ended by abort, as this program means to " \
                      "(status 3).\r\n"
-            return None if out.endswith(ending) and status == 3 \
-                else f"the end was {out[-200:]!r}, status {status}"
+            return walked_to_the_abort(["wine", launcher, "minefield"], env, "\r\n", ending, 3)
 
         def roster():
             files_step = STEPS.index("files") + 1
@@ -285,7 +249,7 @@ def check_zip(work):
         check("zip/minefield: the abort is told as meant", minefield)
         check("zip/files: roster_writer and roster_reader share the working folder", roster)
     finally:
-        subprocess.run(["wineserver", "-k"], env=env, check=False)
+        wine.stop(env)
 
 
 def main():

@@ -38,7 +38,11 @@ TOP = Path(__file__).resolve().parents[2]
 BUILD = TOP / "build" / "windows"
 sys.path.insert(0, str(TOP / "scripts"))
 import catalogue as collection_catalogue  # noqa: E402
+import minefield_walk  # noqa: E402
+import wine  # noqa: E402
 WORK = BUILD / "wine-stage"  # wrappers, Windows transcripts, screenshots, logs
+PREFIX = Path(os.environ.get("WINEPREFIX", BUILD / "wine-prefix"))
+CONSOLE = wine.environment(PREFIX)  # for the console programs: no display
 REPLAY = TOP / "build" / "ci" / "testing" / "replay"
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 
@@ -116,17 +120,10 @@ def catalogue():
     return [Program(row.group, row.name, row.kind) for row in collection_catalogue.programs()]
 
 
-def console_environment():
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    return env
-
-
 def run_wine(program, folder):
     """Runs the .exe in the folder with nothing to read; gives (stdout, stderr, exit status)."""
     done = subprocess.run(["wine", str(program.exe)], cwd=folder, input=b"",
-                          capture_output=True, timeout=30, env=console_environment())
+                          capture_output=True, timeout=30, env=CONSOLE)
     return done.stdout, done.stderr, done.returncode
 
 
@@ -252,7 +249,7 @@ def replay_check(program, transcript):
         path.write_bytes(windows.encode())
         done = subprocess.run([str(REPLAY), str(wrapper_for(program)), str(path)],
                               capture_output=True, text=True, timeout=120,
-                              env=console_environment())
+                              env=CONSOLE)
         return None if done.returncode == 0 else (done.stdout + done.stderr).strip()
     return f"{program.group}/{program.name}/session/{name}", test
 
@@ -328,66 +325,21 @@ def assert_check(program):
     return "abnormal/assert_demo reports the failed assertion and aborts", test
 
 
-# A walk through all sixteen cells of the minefield, row by row: east, south, west, ...
-SNAKE_WALK = [2, 2, 2, 3, 4, 4, 4, 3, 2, 2, 2, 3, 4, 4, 4]
-
-
-def walk_the_minefield(program):
-    """Plays one walk, trying to disarm every mine; gives (output, exit status)."""
-    process = subprocess.Popen(["wine", str(program.exe)], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               cwd=tempfile.gettempdir(), env=console_environment())
-    out, moves = b"", iter(SNAKE_WALK)
-    process.stdin.write(b"yes\r\n")
-    process.stdin.flush()
-    deadline = time.monotonic() + 30
-    try:
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([process.stdout], [], [], 0.5)
-            if not ready:
-                continue
-            chunk = os.read(process.stdout.fileno(), 65536)
-            if not chunk:
-                break
-            out += chunk
-            # The program now waits for a direction, or for what to do with a mine.
-            if out.endswith(b"4)West\r\n"):
-                answer = next(moves, 1)
-            elif out.endswith(b"[2]Run Away.\r\n"):
-                answer = 1
-            else:
-                continue
-            try:
-                process.stdin.write(f"{answer}\r\n".encode())
-                process.stdin.flush()
-            except BrokenPipeError:
-                break
-        return out, process.wait(timeout=10)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-
-
 def detonation_check(program):
-    """Every mine is met with an attempt to disarm it, and half the attempts set it off:
-    a walk through the whole field ends with the detonation unless every mine was
-    disarmed. The mines follow the clock, so a walk that survives is tried again in
-    the next second."""
+    """Walks through the whole field until a mine that the walk tries to disarm goes off
+    (five walks at the most, the mines follow the clock)."""
     def test():
         if not program.exe.exists():
             return absence(program)
-        for _ in range(5):
-            out, status = walk_the_minefield(program)
-            if b"Ka-boom" not in out and status == 0:
-                time.sleep(1.1)
-                continue
-            expected_end = b"You have encountered a mine.\r\nWhat would you like to do?\r\n" \
-                           b"[1]Attempt to Disarm it.\r\n[2]Run Away.\r\nYou detonated the mine. Ka-boom!!!\r\n"
-            if not out.endswith(expected_end):
-                return f"the walk ended with {shown(out[-300:])}, not with the detonation"
-            return None if status == 3 else f"after the detonation it ended with {status}, not 3"
-        return "five walks through the field met no mine that went off"
+        out, status = minefield_walk.walk_until_a_mine_goes_off(
+            ["wine", str(program.exe)], CONSOLE, "\r\n", cwd=tempfile.gettempdir())
+        if b"Ka-boom" not in out and status == 0:
+            return "five walks through the field met no mine that went off"
+        expected_end = b"You have encountered a mine.\r\nWhat would you like to do?\r\n" \
+                       b"[1]Attempt to Disarm it.\r\n[2]Run Away.\r\nYou detonated the mine. Ka-boom!!!\r\n"
+        if not out.endswith(expected_end):
+            return f"the walk ended with {shown(out[-300:])}, not with the detonation"
+        return None if status == 3 else f"after the detonation it ended with {status}, not 3"
     return "abnormal/minefield ends with the detonation when a disarm fails", test
 
 
@@ -442,9 +394,7 @@ class Display:
         self.width, self.height = (int(side) for side in size.split("x"))
 
     def environment(self):
-        env = console_environment()
-        env["DISPLAY"] = self.name
-        return env
+        return wine.environment(PREFIX, display=self.name)
 
     def tool(self, *arguments, timeout=20):
         return subprocess.run(list(arguments), capture_output=True, text=True,
@@ -617,12 +567,12 @@ def window_checks(programs):
                 continue
             if display is None:
                 display = Display("800x600")
-                start_wine(display.environment())
+                wine.start(display.environment())
             check(f"window/{title}", lambda: test(program, display))
     except Exception as error:
         results.record("window/display", "failed", f"{type(error).__name__}: {error}")
     finally:
-        stop_wine()
+        wine.stop(CONSOLE)
         if display:
             display.close()
     colour_flash_on_a_larger_screen(programs)
@@ -654,7 +604,7 @@ def colour_flash_on_a_larger_screen(programs):
     display = None
     try:
         display = Display("1024x768")
-        start_wine(display.environment())
+        wine.start(display.environment())
 
         def test():
             started = Started(program, display)
@@ -669,7 +619,7 @@ def colour_flash_on_a_larger_screen(programs):
     except Exception as error:
         results.record(title, "failed", f"{type(error).__name__}: {error}")
     finally:
-        stop_wine()
+        wine.stop(CONSOLE)
         if display:
             display.close()
 
@@ -765,42 +715,11 @@ def colour_flash(program, display):
 # ---------------------------------------------------------------- main
 
 
-def start_wine(env):
-    """Keeps one wine running until stop_wine, so that each program does not wait for it.
-    Its first program starts wine's own background programs: they must not inherit the
-    output of a program under test, or its output would never end."""
-    subprocess.run(["wineserver", "-p"], check=True, env=env)
-    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=120,
-                   env=env)
-
-
-def stop_wine():
-    subprocess.run(["wineserver", "-k"], check=False)
-    subprocess.run(["wineserver", "-w"], check=False)
-
-
-def fresh_prefix():
-    """A new wine folder under build/windows, as a learner's first start of wine makes it."""
-    prefix = Path(os.environ["WINEPREFIX"])
-    if prefix.exists():
-        stop_wine()
-        shutil.rmtree(prefix)
-    with open(WORK / "wineboot.log", "wb") as log:
-        subprocess.run(["wineboot", "-i"], stdout=log, stderr=log, check=True, timeout=300,
-                       env=console_environment())
-    stop_wine()
-
-
 def main():
     began = time.monotonic()
-    os.environ.setdefault("WINEPREFIX", str(BUILD / "wine-prefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    # No offer to install the .NET and HTML engines into the new prefix.
-    os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml="
     shutil.rmtree(WORK, ignore_errors=True)
     WORK.mkdir(parents=True)
-    fresh_prefix()
+    wine.make_prefix(CONSOLE, WORK / "wineboot.log", fresh=True)
     print(f"A fresh wine prefix took {time.monotonic() - began:.0f} s.")
 
     programs = catalogue()
@@ -823,12 +742,12 @@ def main():
     checks.append(detonation_check(by_name["minefield"]))
     checks.append(message_box_without_display(by_name["first_message_box"]))
 
-    start_wine(console_environment())
+    wine.start(CONSOLE)
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
             list(pool.map(lambda named: check(*named), checks))
     finally:
-        stop_wine()
+        wine.stop(CONSOLE)
     # The window programs get a wine of their own, started in their display,
     # so that its desktop belongs to that display.
     window_checks(programs)
