@@ -22,6 +22,7 @@ Checks, each counted once as passed, failed or skipped:
 The last line is "N passed, N failed, N skipped"; the exit status is 1 on any failure.
 """
 import concurrent.futures
+import contextlib
 import json
 import os
 import re
@@ -478,15 +479,36 @@ class Picture:
         return min(xs), min(ys), max(xs) + 1, max(ys) + 1, len(xs)
 
 
+@contextlib.contextmanager
+def wine_in_display(size):
+    """A display of that size (Xvfb) with a wine of its own started in it, so that wine's
+    desktop belongs to that display; both end when the block ends."""
+    display = Display(size)
+    try:
+        wine.start(display.environment())
+        yield display
+    finally:
+        wine.stop(CONSOLE)
+        display.close()
+
+
 class Started:
-    """A window program started under wine in a display; collects its end."""
+    """A window program started under wine in a display; collects its end. Used in a
+    with block, which stops it and removes its working folder at the end."""
 
     def __init__(self, program, display):
+        self.name, self.env = program.name, display.environment()
         self.folder = tempfile.mkdtemp(prefix="wine-window-")
         with open(WORK / f"{program.name}.log", "ab") as log:
             self.process = subprocess.Popen(["wine", str(program.exe)], cwd=self.folder,
                                             stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                            env=display.environment())
+                                            env=self.env)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()
 
     def wait(self, within=15):
         """The exit status, or None if it still runs after that many seconds."""
@@ -495,6 +517,13 @@ class Started:
             return self.process.returncode
         except subprocess.TimeoutExpired:
             return None
+
+    def close_from_outside(self):
+        """Asks its window to close, as the close button does (taskkill without /F);
+        gives the exit status, as wait() does."""
+        subprocess.run(["wine", "taskkill", "/IM", f"{self.name}.exe"], capture_output=True,
+                       timeout=20, env=self.env)
+        return self.wait()
 
     def stop(self):
         if self.process.poll() is None:
@@ -558,23 +587,19 @@ def window_checks(programs):
         ("colour_flash: every set-up step succeeds and the screen flashes in blues",
          "colour_flash", colour_flash),
     ]
-    display = None
     try:
-        for title, name, test in cases:
-            program = windows[name]
-            if not program.exe.exists():
-                check(f"window/{title}", lambda: absence(program))
-                continue
-            if display is None:
-                display = Display("800x600")
-                wine.start(display.environment())
-            check(f"window/{title}", lambda: test(program, display))
+        with contextlib.ExitStack() as stack:
+            display = None  # made for the first program that was built
+            for title, name, test in cases:
+                program = windows[name]
+                if not program.exe.exists():
+                    check(f"window/{title}", lambda: absence(program))
+                    continue
+                if display is None:
+                    display = stack.enter_context(wine_in_display("800x600"))
+                check(f"window/{title}", lambda: test(program, display))
     except Exception as error:
         results.record("window/display", "failed", f"{type(error).__name__}: {error}")
-    finally:
-        wine.stop(CONSOLE)
-        if display:
-            display.close()
     colour_flash_on_a_larger_screen(programs)
 
 
@@ -601,32 +626,21 @@ def colour_flash_on_a_larger_screen(programs):
     if not program.exe.exists():
         check(title, lambda: absence(program))
         return
-    display = None
     try:
-        display = Display("1024x768")
-        wine.start(display.environment())
-
-        def test():
-            started = Started(program, display)
-            try:
-                if display.find_window("Error") is None:
-                    display.screenshot(keep_as=WORK / "colour_flash-1024.png")
-                    return "no message box \"Error\" appeared"
-                return None
-            finally:
-                started.stop()
-        check(title, test)
+        with wine_in_display("1024x768") as display:
+            def test():
+                with Started(program, display):
+                    if display.find_window("Error") is None:
+                        display.screenshot(keep_as=WORK / "colour_flash-1024.png")
+                        return "no message box \"Error\" appeared"
+                    return None
+            check(title, test)
     except Exception as error:
         results.record(title, "failed", f"{type(error).__name__}: {error}")
-    finally:
-        wine.stop(CONSOLE)
-        if display:
-            display.close()
 
 
 def ball_closed_by_keys(program, display):
-    started = Started(program, display)
-    try:
+    with Started(program, display) as started:
         window = display.find_window("The Bouncing Ball Program")
         if window is None:
             return "no window titled \"The Bouncing Ball Program\" appeared"
@@ -636,27 +650,18 @@ def ball_closed_by_keys(program, display):
         display.type_into(window, "alt+F4")
         status = started.wait()
         return None if status == 0 else f"after Alt+F4 it ended with {status}"
-    finally:
-        started.stop()
 
 
 def ball_closed_from_outside(program, display):
-    started = Started(program, display)
-    try:
+    with Started(program, display) as started:
         if display.find_window("The Bouncing Ball Program") is None:
             return "no window titled \"The Bouncing Ball Program\" appeared"
-        # Without /F, taskkill asks the window to close, as the close button does.
-        subprocess.run(["wine", "taskkill", "/IM", f"{program.name}.exe"], capture_output=True,
-                       timeout=20, env=display.environment())
-        status = started.wait()
+        status = started.close_from_outside()
         return None if status == 0 else f"after taskkill it ended with {status}"
-    finally:
-        started.stop()
 
 
 def message_box(program, display, key, expected_status):
-    started = Started(program, display)
-    try:
+    with Started(program, display) as started:
         window = display.find_window("My First Message Box")
         if window is None:
             return "no message box titled \"My First Message Box\" appeared"
@@ -664,8 +669,6 @@ def message_box(program, display, key, expected_status):
         display.type_into(window, key)
         status = started.wait()
         return None if status == expected_status else f"after {key} it ended with {status}"
-    finally:
-        started.stop()
 
 
 def colour_flash(program, display):
@@ -677,8 +680,7 @@ def colour_flash(program, display):
             return None
         return blue if red == 0 and green == 0 and blue <= 132 else None
 
-    started = Started(program, display)
-    try:
+    with Started(program, display) as started:
         if display.find_window("The Random Color Program") is None:
             return "no window titled \"The Random Color Program\" appeared"
         started_at = time.monotonic()
@@ -702,14 +704,10 @@ def colour_flash(program, display):
             display.screenshot(keep_as=WORK / "colour_flash.png")
         if started.process.poll() is not None:
             return f"it ended by itself with {started.process.returncode}"
-        subprocess.run(["wine", "taskkill", "/IM", f"{program.name}.exe"], capture_output=True,
-                       timeout=20, env=display.environment())
-        status = started.wait()
+        status = started.close_from_outside()
         if status != 0:
             return f"after taskkill it ended with {status}"
         return None if fills else "no fill was seen"
-    finally:
-        started.stop()
 
 
 # ---------------------------------------------------------------- main
