@@ -12,11 +12,15 @@ ConsoleReader::ConsoleReader(std::istream& input, std::ostream& hints)
 {
 }
 
-ConsoleReader& console()
-{
-    static ConsoleReader standard_input(std::cin, std::cerr);
-    return standard_input;
-}
+namespace {
+
+// Made before main starts, so that no read pays for a first-use check. It only
+// keeps references to std::cin and std::cerr, which <iostream> sets up first.
+ConsoleReader standard_input(std::cin, std::cerr);
+
+}  // namespace
+
+ConsoleReader& console() { return standard_input; }
 
 // ---- the steps of every read --------------------------------------------
 
@@ -47,8 +51,8 @@ bool ConsoleReader::answer_waiting()
     std::string text;
     while (std::getline(input_, text)) {
         if (text.find_first_not_of(" \t\n\v\f\r") != std::string::npos) {
-            line_.clear();
             line_.str(std::move(text));
+            line_.clear();
             return true;  // >> skips the whitespace before the answer
         }
     }
