@@ -1,0 +1,49 @@
+# The web build: every program compiled to WebAssembly with Emscripten, and the
+# static site that plays them, written to site/ in the build folder.
+#
+# Each program becomes site/programs/NAME.js and NAME.wasm, built to run in the
+# page's Web Worker (web/runner.js): standard input is answered by the page
+# while the program sleeps through Asyncify, so the site needs no special
+# headers from its host. The page itself (web/) and its libraries (from
+# node_modules, installed by `scripts/setup web`) are copied beside them.
+
+set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
+set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
+
+# The same random values as the C library of the Linux build, for the same seed.
+add_library(glibc_random OBJECT "${WEB_SOURCE_DIR}/glibc_random.cpp")
+target_link_libraries(glibc_random PRIVATE collection_options)
+
+# Exceptions are caught only when compiled in (minefield throws its own).
+target_compile_options(collection_options INTERFACE -fexceptions)
+target_link_options(collection_options INTERFACE
+  -fexceptions
+  -sASYNCIFY
+  -sEXIT_RUNTIME=1
+  -sINVOKE_RUN=0
+  -sENVIRONMENT=worker
+  -sEXPORTED_FUNCTIONS=_main,_emscripten_force_exit
+  -sEXPORTED_RUNTIME_METHODS=ccall
+  "SHELL:--js-library ${WEB_SOURCE_DIR}/console_library.js"
+  $<$<CONFIG:MinSizeRel>:-Oz>)
+
+# Called by collection_program for every program.
+function(collection_web_program name)
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}/programs"
+    LINK_DEPENDS "${WEB_SOURCE_DIR}/console_library.js")
+  target_link_libraries(${name} PRIVATE glibc_random)
+  set_property(GLOBAL APPEND PROPERTY COLLECTION_WEB_PROGRAMS ${name})
+endfunction()
+
+# The page: its own files, its libraries, and the catalogue with every
+# program's source and README, made by web/make-site.
+file(GLOB web_page_files CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/page/*")
+if(NOT EXISTS "${CMAKE_SOURCE_DIR}/node_modules/highlight.js")
+  message(FATAL_ERROR "The page's libraries are missing: run scripts/setup web")
+endif()
+add_custom_target(web_site ALL
+  COMMAND python3 "${WEB_SOURCE_DIR}/make-site" "${WEB_SITE_DIR}"
+  DEPENDS ${web_page_files} "${WEB_SOURCE_DIR}/make-site" "${WEB_SOURCE_DIR}/runner.js"
+  COMMENT "Writing the site to ${WEB_SITE_DIR}"
+  VERBATIM)

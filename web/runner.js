@@ -1,0 +1,124 @@
+// runner: runs one program of the collection in a Web Worker, off the page's
+// main thread, so the page stays responsive and can stop the program at any time.
+//
+// The page sends:   {type: 'start', program, clock, files}   once, first
+//                   {type: 'input', text}                     a typed line
+//                   {type: 'end-input'}                       no more input
+// The worker sends: {type: 'output', stream: 1 | 2, bytes}    as the program writes
+//                   {type: 'waiting', files} / {type: 'running'}  around every wait for input
+//                   {type: 'ended', end, files}               'exit N' or 'signal SIGABRT'
+'use strict';
+
+const encoder = new TextEncoder();
+let typed = new Uint8Array(0);  // typed and not yet read by the program
+let inputEnded = false;
+let reader = null;              // the program's read that waits for input
+let finished = false;
+
+function takeInput(capacity) {
+  if (typed.length > 0) {
+    const bytes = typed.subarray(0, capacity);
+    typed = typed.subarray(bytes.length);
+    return bytes;
+  }
+  return inputEnded ? new Uint8Array(0) : null;
+}
+
+function awaitInput(capacity, resume) {
+  reader = {capacity, resume};
+  // The files as they stand now, so a stopped program leaves what it wrote.
+  postMessage({type: 'waiting', files: safeWorkingFiles()});
+}
+
+function answerReader() {
+  const bytes = reader && takeInput(reader.capacity);
+  if (bytes === null || reader === null) return;
+  const {resume} = reader;
+  reader = null;
+  postMessage({type: 'running'});
+  guarded(() => resume(bytes));
+}
+
+// The files the program left in its working folder.
+function workingFiles() {
+  const files = {};
+  for (const name of FS.readdir('.')) {
+    if (FS.isFile(FS.stat(name).mode)) files[name] = FS.readFile(name);
+  }
+  return files;
+}
+
+function safeWorkingFiles() {
+  try {
+    return workingFiles();
+  } catch (error) {
+    return {};  // a program that broke its file system leaves no files behind
+  }
+}
+
+function finish(end) {
+  if (finished) return;
+  finished = true;
+  postMessage({type: 'ended', end, files: safeWorkingFiles()});
+}
+
+// Runs a piece of the program; its exit arrives as a thrown ExitStatus once the
+// end is reported, and anything else thrown is a crash.
+function guarded(work) {
+  try {
+    work();
+  } catch (error) {
+    if (!(error && error.name === 'ExitStatus')) {
+      if (!finished) postMessage({type: 'output', stream: 2, bytes: encoder.encode(`${error}\n`)});
+      finish('signal SIGABRT');
+    }
+  }
+}
+
+function start({program, clock, files}) {
+  if (clock !== null && clock !== undefined) {
+    // The calendar stands still at the given second, as in the native tests.
+    Date.now = () => clock * 1000;
+  }
+  self.Module = {
+    noInitialRun: true,
+    locateFile: (name) => `programs/${name}`,
+    write: (stream, bytes) => postMessage({type: 'output', stream, bytes}, [bytes.buffer]),
+    takeInput,
+    awaitInput,
+    onExit: (status) => finish(`exit ${status}`),
+    onAbort: () => finish('signal SIGABRT'),
+    print: () => {},
+    printErr: () => {},
+    preRun: [() => {
+      for (const [name, bytes] of Object.entries(files || {})) FS.writeFile(name, bytes);
+    }],
+    onRuntimeInitialized: () => guarded(() => {
+      Module.ccall('main', 'number', [], [], {async: true}).then(
+          (status) => guarded(() => _emscripten_force_exit(status)),
+          () => finish('signal SIGABRT'));
+    }),
+  };
+  importScripts(`programs/${program}.js`);
+}
+
+self.onmessage = ({data}) => {
+  switch (data.type) {
+    case 'start':
+      start(data);
+      break;
+    case 'input': {
+      const bytes = encoder.encode(data.text);
+      const joined = new Uint8Array(typed.length + bytes.length);
+      joined.set(typed);
+      joined.set(bytes, typed.length);
+      typed = joined;
+      answerReader();
+      break;
+    }
+    case 'end-input':
+      inputEnded = true;
+      answerReader();
+      break;
+  }
+};
