@@ -19,6 +19,7 @@ target_compile_options(collection_options INTERFACE -fexceptions)
 target_link_options(collection_options INTERFACE
   -fexceptions
   -sASYNCIFY
+  -sASYNCIFY_IMPORTS=wasi_snapshot_preview1.fd_read
   -sEXIT_RUNTIME=1
   -sINVOKE_RUN=0
   -sENVIRONMENT=worker

@@ -33,10 +33,15 @@ mergeInto(LibraryManager.library, {
         return e.errno;
       }
     }
-    var ready = Module['takeInput'](capacity());
-    if (ready !== null) {
-      fill(ready);
-      return 0;
+    // Typed input already waiting is read at once. (When the program wakes from
+    // its wait, this call is made again to rewind it: handleSleep then gives
+    // the result that the wait ended with, and no input is taken twice.)
+    if (Asyncify.state === Asyncify.State.Normal) {
+      var ready = Module['takeInput'](capacity());
+      if (ready !== null) {
+        fill(ready);
+        return 0;
+      }
     }
     return Asyncify.handleSleep(function (wakeUp) {
       Module['awaitInput'](capacity(), function (bytes) {
