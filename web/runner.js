@@ -56,6 +56,10 @@ function safeWorkingFiles() {
   }
 }
 
+function writeError(text) {
+  if (!finished) postMessage({type: 'output', stream: 2, bytes: encoder.encode(text)});
+}
+
 function finish(end) {
   if (finished) return;
   finished = true;
@@ -69,7 +73,7 @@ function guarded(work) {
     work();
   } catch (error) {
     if (!(error && error.name === 'ExitStatus')) {
-      if (!finished) postMessage({type: 'output', stream: 2, bytes: encoder.encode(`${error}\n`)});
+      writeError(`${error}\n`);
       finish('signal SIGABRT');
     }
   }
@@ -87,9 +91,17 @@ function start({program, clock, files}) {
     takeInput,
     awaitInput,
     onExit: (status) => finish(`exit ${status}`),
-    onAbort: () => finish('signal SIGABRT'),
-    print: () => {},
-    printErr: () => {},
+    // abort() ends the program as the abort signal does; a failed assertion
+    // first says which condition failed (the runtime's wording, not glibc's).
+    onAbort: (reason) => {
+      if (reason) writeError(`${reason}\n`);
+      finish('signal SIGABRT');
+    },
+    print: () => {},  // the program's own output arrives through write
+    // The runtime's own messages; the one that repeats an abort's reason is left out.
+    printErr: (text) => {
+      if (!String(text).startsWith('Aborted(')) writeError(`${text}\n`);
+    },
     preRun: [() => {
       for (const [name, bytes] of Object.entries(files || {})) FS.writeFile(name, bytes);
     }],

@@ -24,10 +24,13 @@ async function fetchText(path) {
   return response.text();
 }
 
-// The list of programs: one heading per group, the programs in the learners' order.
+// The list of programs: one heading per group, the programs in the learners'
+// order, and the groups in the order a learner first meets them.
 function showList() {
   const list = byId('program-list');
-  for (const [group, title] of Object.entries(catalogue.groups)) {
+  const groups = [...new Set(catalogue.programs.map((program) => program.group))];
+  for (const group of groups) {
+    const title = catalogue.groups[group];
     const heading = document.createElement('h2');
     heading.textContent = title;
     heading.id = `group-${group}`;
