@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
-import {freshPage, launchBrowser, serveSite, settled, TOP, type} from './site.mjs';
+import {freshPage, launchBrowser, open, serveSite, settled, TOP, type} from './site.mjs';
 
 let site;
 let browser;
@@ -21,7 +21,7 @@ after(async () => {
 // Opens a program in a fresh page and waits for its first stop.
 async function start(name, options = {}) {
   const page = await freshPage(browser, options);
-  await page.goto(`${site.url}index.html#${name}`);
+  await open(page, site, name);
   await settled(page);
   return page;
 }
@@ -94,6 +94,7 @@ describe('the terminal', () => {
     await ended(page);
     assert.equal(await page.locator('#ending').textContent(), '[stopped] You stopped the program.');
     await page.click('#run-again');
+    await page.waitForFunction(() => window.collection.runs === 2);
     assert.equal(await settled(page), 'waiting');
     assert.match(await screen(page), /^[^]*Your choices are:\n1\)/);
     assert.equal((await screen(page)).match(/Your choices are:/g).length, 1);
@@ -113,7 +114,7 @@ describe('the terminal', () => {
 
   test('a program started at a fixed second says so in its session', async () => {
     const page = await freshPage(browser);
-    await page.goto(`${site.url}index.html#number_guess?clock=1767225600`);
+    await open(page, site, 'number_guess', 1767225600);
     await settled(page);
     assert.match(await session(page), /^% clock 1767225600\n/);
     await page.close();
@@ -138,14 +139,14 @@ describe('the shared folder of the file programs', () => {
     const roster = 'Copper Dragon\nBronze Dragon\nSilver Dragon\nGold Dragon\n';
     assert.equal(await page.locator('#file-list').textContent(), `dragons.txt (${roster.length} bytes)`);
 
-    await page.goto(`${site.url}index.html#roster_reader`);
+    await open(page, site, 'roster_reader');
     await ended(page);
     // The reader's loop tests for the end before it reads, hence one empty line more.
     assert.equal(await screen(page), `${roster}\n`);
 
-    await page.goto(`${site.url}index.html#roster_copy`);
+    await open(page, site, 'roster_copy');
     await ended(page);
-    await page.goto(`${site.url}index.html#file_cipher`);
+    await open(page, site, 'file_cipher');
     await ended(page);
     const names = await page.locator('#file-list button').allTextContents();
     assert.deepEqual(names.map((name) => name.split(' ')[0]),
@@ -155,7 +156,7 @@ describe('the shared folder of the file programs', () => {
 
     await page.click('#clear-files');
     assert.equal(await page.locator('#file-list').textContent(), 'The folder is empty.');
-    await page.goto(`${site.url}index.html#roster_reader`);
+    await open(page, site, 'roster_reader');
     await ended(page);
     assert.equal(await page.locator('#ending').textContent(),
         '[exit 1] The program ended with exit status 1.');
@@ -175,9 +176,11 @@ describe('keyboard, screen readers and phones', () => {
     }
     assert.equal(focused, 'hello_world');
     await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.collection.program === 'hello_world');
     await ended(page);
     await page.locator('#program-list a[data-program="greet_name"]').focus();
     await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.collection.program === 'greet_name');
     await settled(page);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'answer');
     await page.keyboard.type('Ada');
@@ -199,7 +202,7 @@ describe('keyboard, screen readers and phones', () => {
   for (const [width, height] of [[1280, 900], [390, 844]]) {
     test(`no serious or critical accessibility finding, ${width} pixels wide`, async () => {
       const page = await freshPage(browser, {viewport: {width, height}});
-      await page.goto(`${site.url}index.html#roster_writer`);
+      await open(page, site, 'roster_writer');
       await ended(page);
       await page.waitForSelector('#source-text span');
       await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
@@ -213,7 +216,7 @@ describe('keyboard, screen readers and phones', () => {
 
   test('on a phone the page fits its width and the terminal comes first', async () => {
     const page = await freshPage(browser, {viewport: {width: 390, height: 844}});
-    await page.goto(`${site.url}index.html#harbor_town`);
+    await open(page, site, 'harbor_town');
     await settled(page);
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
     const box = await page.locator('#terminal').boundingBox();

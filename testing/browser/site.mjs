@@ -113,6 +113,15 @@ export async function settled(page, timeout = 15000) {
   return state(page);
 }
 
+// Opens program `name` (at a fixed second when `clock` is given) and waits
+// until its run has begun, so no state of an earlier run is taken for its own.
+export async function open(page, site, name, clock = null) {
+  const runs = await page.evaluate(() => window.collection?.runs ?? 0).catch(() => 0);
+  await page.goto(`${site.url}index.html#${name}${clock === null ? '' : `?clock=${clock}`}`);
+  await page.waitForFunction(([wanted, earlier]) => window.collection?.program === wanted &&
+      window.collection.runs > earlier, [name, runs], {timeout: 15000});
+}
+
 export async function type(page, line) {
   await page.fill('#answer', line);
   await page.press('#answer', 'Enter');
@@ -120,8 +129,7 @@ export async function type(page, line) {
 
 // Plays the transcript in `page`; gives the first difference, or '' when it went as written.
 export async function replay(page, site, transcript) {
-  const clock = transcript.clock === null ? '' : `?clock=${transcript.clock}`;
-  await page.goto(`${site.url}index.html#${transcript.program}${clock}`);
+  await open(page, site, transcript.program, transcript.clock);
   let expected = transcript.clock === null ? '' : `% clock ${transcript.clock}\n`;
   for (const [index, {output_before: before, answer}] of transcript.dialogue.entries()) {
     expected += before;

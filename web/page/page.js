@@ -3,7 +3,9 @@
 //
 // Automation: index.html#NAME opens program NAME and starts it, and
 // index.html#NAME?clock=SECOND starts it with the calendar fixed at SECOND.
-// window.collection.session() returns the Copy session text.
+// window.collection.session() returns the Copy session text; .program names the
+// program on show and .runs counts the runs started, so a script can tell when
+// the run it asked for has begun.
 import hljs from './vendor/highlight.js';
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
@@ -218,7 +220,15 @@ function wire() {
   });
   byId('clear-files').addEventListener('click', () => folder.clear());
   window.addEventListener('hashchange', () => open(requested(), true));
-  window.collection = {session: () => terminal.session(), folder};
+  window.collection = {
+    session: () => terminal.session(),
+    get program() {
+      return terminal.program;
+    },
+    get runs() {
+      return terminal.runs;
+    },
+  };
 }
 
 async function main() {

@@ -21,6 +21,7 @@ export class Terminal {
     this.elements = elements;
     this.folder = folder;
     this.worker = null;
+    this.runs = 0;  // how many runs this page has started
     this.onChange = () => {};
   }
 
@@ -36,6 +37,7 @@ export class Terminal {
   // Starts `program` afresh; `clock` fixes the calendar at that second (or null).
   start(program, clock) {
     this.stop(false);
+    this.runs += 1;
     this.program = program;
     this.clock = clock;
     this.pieces = [];  // the dialogue: {output} and {answer}, in order
