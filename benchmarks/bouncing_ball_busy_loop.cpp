@@ -1,33 +1,50 @@
-// bouncing_ball_busy_loop: the same window and the same drawing as
-// bouncing_ball, but the ticks come from a loop that watches the clock
-// without ever waiting: what a timer that spins would cost. It stops after
-// the seconds given as its argument (10 by default).
+// bouncing_ball_busy_loop: bouncing_ball itself, its WinMain and its window
+// procedure, but after the first tick the ticks come from a loop that
+// watches the clock without ever waiting: what a timer that spins would
+// cost. It stops after the seconds given as its argument (10 by default).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "bouncing_ball_window.h"
+#include "stand_in/stand_in.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
+namespace {
+
+int seconds_to_spin = 10;
+bool spinning = false;
+
+// Runs inside the first tick, once it has drawn: from then on this loop
+// gives the window its ticks, and asks the program to quit at the end.
+void spin_after_first_tick(const std::string& call)
 {
-    HWND window = open_ball_window(instance, ball_window_proc);
-    if (window == nullptr) {
-        std::fprintf(stderr, "no window\n");
-        return 1;
+    if (spinning || call != "ReleaseDC") {
+        return;
     }
-    const int seconds =
-        command_line != nullptr && *command_line != '\0' ? std::atoi(command_line) : 10;
+    spinning = true;
+    const MSG tick = {stand_in::windows().back().get(), WM_TIMER, 1, 0, 0, {}};
     using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + std::chrono::seconds(seconds);
+    const auto end = clock::now() + std::chrono::seconds(seconds_to_spin);
     auto next_tick = clock::now() + std::chrono::milliseconds(20);
     int ticks = 0;
     for (auto now = clock::now(); now < end; now = clock::now()) {
         if (now >= next_tick) {
-            ball_window_proc(window, WM_TIMER, 1, 0);
+            DispatchMessageA(&tick);
             next_tick += std::chrono::milliseconds(20);
             ++ticks;
         }
     }
     std::printf("%d ticks\n", ticks);
-    return 0;
+    PostQuitMessage(0);
+}
+
+}  // namespace
+
+int main(int argument_count, char** arguments)
+{
+    if (argument_count > 1) {
+        seconds_to_spin = std::atoi(arguments[1]);
+    }
+    stand_in::watch_calls(spin_after_first_tick);
+    return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -6,12 +6,12 @@ build_collection() {
   (cd "$top" && cmake --preset default >/dev/null && cmake --build --preset default >/dev/null)
 }
 
-# build_variant OUTPUT SOURCE... [-I...]: a program on the same window platform as the collection's.
+# build_variant OUTPUT SOURCE... [-I...]: a program on the same window platform as the
+# collection's; a source of its own may hold main(), in place of the platform's.
 build_variant() {
   local output=$1; shift
-  local libs="$top/build/default/windows/platform"
   g++ -std=c++20 -O2 -I"$top/windows/platform" "$@" \
-    "$libs/libwindow_platform.a" "$libs/libwindow_drawing.a" \
+    "$top/build/default/windows/platform/libwindow_platform.a" \
     $(pkg-config --libs sdl2 gtk+-3.0 x11) -o "$output"
 }
 

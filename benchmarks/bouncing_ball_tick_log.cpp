@@ -1,13 +1,15 @@
-// bouncing_ball_tick_log: bouncing_ball with a stopwatch on its window
-// procedure. It notes when each timer tick arrives, ends itself after 500
-// ticks (10 seconds) and writes the intervals between the ticks.
+// bouncing_ball_tick_log: bouncing_ball itself, its WinMain and its window
+// procedure, with a stopwatch on the window services: each tick fetches one
+// device context, and when it does so is noted. After 500 intervals (10
+// seconds) it asks the program to quit and writes the intervals.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "bouncing_ball_window.h"
+#include "stand_in/stand_in.h"
 
 namespace {
 
@@ -20,16 +22,14 @@ double now_ms()
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-LRESULT CALLBACK timed_window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void time_ticks(const std::string& call)
 {
-    if (message == WM_TIMER) {
+    if (call == "GetDC" && tick_times_ms.size() < ticks_to_log) {
         tick_times_ms.push_back(now_ms());
         if (tick_times_ms.size() == ticks_to_log) {
-            DestroyWindow(window);
-            return 0;
+            PostQuitMessage(0);
         }
     }
-    return ball_window_proc(window, message, wParam, lParam);
 }
 
 void report_intervals()
@@ -60,17 +60,10 @@ void report_intervals()
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+int main()
 {
-    if (open_ball_window(instance, timed_window_proc) == nullptr) {
-        std::fprintf(stderr, "no window\n");
-        return 1;
-    }
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    stand_in::watch_calls(time_ticks);
+    const int status = WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
     report_intervals();
-    return 0;
+    return status;
 }

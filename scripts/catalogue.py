@@ -24,6 +24,43 @@ GROUPS = {
     "windows": "Window programs",
 }
 
+# What each learning step teaches, for the README's learning path; the steps
+# themselves and their order come from catalogue.tsv.
+STEPS = {
+    "the first program": "The smallest whole program: a `main` that writes one line with "
+                         "`std::cout` and returns 0.",
+    "output": "Writing text: a string that exists for the whole program, written in a loop, "
+              "and classes whose member functions write the lines, one calling another or one "
+              "object made of two smaller ones.",
+    "variables and arithmetic": "Variables of the number types (`int`, `unsigned`, `short`, "
+                                "`float`, `double`) and arithmetic on them: wrap-around past "
+                                "the largest value, integer division and remainder, floating "
+                                "results in six digits, increments.",
+    "input": "Reading the player's answers through the shared reading rules: a word written "
+             "back, and yes-or-no answers that decide what comes next.",
+    "branches and menus": "`if` and `switch` over a chosen number, and the numbered menu that "
+                          "asks again until the choice is valid; then a story played as a "
+                          "loop over scenes, and a menu built from a shop's stock.",
+    "loops": "`for` and `while` loops that count, nest and repeat until a condition holds; the "
+             "games add random draws seeded from the clock.",
+    "functions and scope": "Calling functions of the program's own, a static local that "
+                           "keeps its value between calls, variables of the same name in "
+                           "different scopes, and parameters passed by value.",
+    "pointers and arrays": "Addresses and the pointers that hold them, a two-dimensional array "
+                           "filled by nested loops, and a board made once on the free store.",
+    "classes": "Classes with data and member functions: a class-wide member, a record changed "
+               "through a reference, accessors that return references, a derived class, "
+               "objects that check their own state, and a game with one object per player.",
+    "files": "Text and binary files: writing the dragon roster and reading it line by line, "
+             "measuring it by seeking, copying it byte by byte, and a cipher pass over its "
+             "bytes.",
+    "exceptions": "When things go wrong: exceptions thrown and caught by type, with a "
+                  "termination handler, and an assertion that stops the program.",
+    "window programs": "Programs driven by the windowing system: a message box, a window with "
+                       "a message loop, a timer and brushes, and a full-screen display with a "
+                       "back buffer.",
+}
+
 
 class Program(NamedTuple):
     group: str

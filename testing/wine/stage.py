@@ -627,6 +627,53 @@ def window_checks(programs):
         stop_wine()
         if display:
             display.close()
+    colour_flash_on_a_larger_screen(programs)
+
+
+def message_box_without_display(program):
+    """With no display at all wine's MessageBoxA shows nothing and gives no button
+    (-1): the program says so in its own line and ends with 3."""
+    def test():
+        if not program.exe.exists():
+            return absence(program)
+        with tempfile.TemporaryDirectory(prefix="wine-no-display-") as folder:
+            _, err, status = run_wine(program, folder)
+        line = b"first_message_box: the message box could not be shown (is there a display?)"
+        if status != 3 or line not in err:
+            return f"it ended with {status} and wrote {shown(err)} on standard error"
+        return None
+    return ("window/first_message_box: without a display it says so and ends with 3", test)
+
+
+def colour_flash_on_a_larger_screen(programs):
+    """On a screen of 1024 by 768 that cannot switch modes, wine refuses the display
+    mode of 800 by 600: the set-up shows its message box "Error"."""
+    program = next(program for program in programs if program.name == "colour_flash")
+    title = "window/colour_flash: a 1024 x 768 screen gives a message box \"Error\""
+    if not program.exe.exists():
+        check(title, lambda: absence(program))
+        return
+    display = None
+    try:
+        display = Display("1024x768")
+        start_wine(display.environment())
+
+        def test():
+            started = Started(program, display)
+            try:
+                if display.find_window("Error") is None:
+                    display.screenshot(keep_as=WORK / "colour_flash-1024.png")
+                    return "no message box \"Error\" appeared"
+                return None
+            finally:
+                started.stop()
+        check(title, test)
+    except Exception as error:
+        results.record(title, "failed", f"{type(error).__name__}: {error}")
+    finally:
+        stop_wine()
+        if display:
+            display.close()
 
 
 def ball_closed_by_keys(program, display):
@@ -771,6 +818,7 @@ def main():
     checks.append(assert_check(by_name["assert_demo"]))
     checks.append(pointer_check(by_name["pointer_peek"]))
     checks.append(detonation_check(by_name["minefield"]))
+    checks.append(message_box_without_display(by_name["first_message_box"]))
 
     start_wine(console_environment())
     try:

@@ -75,12 +75,12 @@ TEST(BouncingBallWindow, ShowsTheBallAndEndsWithZeroWhenClosed)
     EXPECT_EQ(program.wait_for_exit(), 0) << program.errors();
 }
 
-TEST(BouncingBallWindow, WithoutADisplaySaysSoAndFails)
+TEST(BouncingBallWindow, WithoutADisplaySaysSoInItsOwnLineAndFails)
 {
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    // Without XDG_RUNTIME_DIR the desktop's libraries would add warnings of their own.
+    RunningProgram program(PROGRAM_PATH, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="});
     EXPECT_EQ(program.wait_for_exit(), 1);
-    EXPECT_NE(program.errors().find("no window could be opened"), std::string::npos)
-        << program.errors();
+    EXPECT_EQ(program.errors(), "bouncing_ball: no window could be opened (is there a display?)\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // colour_flash_window_test: the real program on a virtual 800 x 600 display
-// of 16 bits per pixel, with its clock fixed so that its colours are known.
+// of 16 bits per pixel, with its clock fixed so that its colours are known,
+// and on a screen that cannot take that mode.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -78,6 +79,39 @@ TEST(ColourFlashOnScreen, FillsTheWholeScreenWithTheDrawnValueEveryThreeSeconds)
 
     screen.close_window(window);
     EXPECT_EQ(program.wait_for_exit(), 0) << program.errors();
+}
+
+TEST(ColourFlashOnScreen, AScreenThatCannotTakeTheModeGivesOneErrorBoxAndIsStillFilled)
+{
+    // Xvfb offers no other mode than the one it starts with, as a desktop
+    // that cannot switch to 800 x 600. Only the display mode depends on the
+    // screen, so its message is the one box.
+    VirtualDisplay screen("1024x768x16");
+    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    const unsigned long box = screen.wait_for_window("Error");
+    ASSERT_NE(box, 0u) << "no message box \"Error\": " << program.errors();
+    std::this_thread::sleep_for(300ms);
+    screen.press_key(box, "Return");
+
+    // The set-up goes on, and the surfaces cover the whole screen as it is.
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(screen.wait_for_window("Error", 100ms), 0u) << "a second set-up step failed";
+    const Screenshot shot = screen.screenshot();
+    EXPECT_EQ((std::vector<int>{shot.width, shot.height}), (std::vector<int>{1024, 768}));
+    EXPECT_TRUE(look_at(shot).one_colour);
+
+    const unsigned long window = screen.wait_for_window("The Random Color Program");
+    ASSERT_NE(window, 0u);
+    screen.close_window(window);
+    EXPECT_EQ(program.wait_for_exit(), 0) << program.errors();
+}
+
+TEST(ColourFlashOnScreen, WithoutADisplaySaysSoInItsOwnLineAndFails)
+{
+    // Without XDG_RUNTIME_DIR the desktop's libraries would add warnings of their own.
+    RunningProgram program(PROGRAM_PATH, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="});
+    EXPECT_EQ(program.wait_for_exit(), 1);
+    EXPECT_EQ(program.errors(), "colour_flash: no window could be opened (is there a display?)\n");
 }
 
 }  // namespace

@@ -110,11 +110,13 @@ TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
     EXPECT_EQ(program.wait_for_exit(), 2);
 }
 
-TEST(MessageBoxWithoutDisplay, SaysSoAndFails)
+TEST(MessageBoxWithoutDisplay, SaysSoInItsOwnLineAndFails)
 {
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    // Without XDG_RUNTIME_DIR the desktop's libraries would add warnings of their own.
+    RunningProgram program(PROGRAM_PATH, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="});
     EXPECT_EQ(program.wait_for_exit(), 3);
-    EXPECT_NE(program.errors().find("could not be shown"), std::string::npos) << program.errors();
+    EXPECT_EQ(program.errors(),
+              "first_message_box: the message box could not be shown (is there a display?)\n");
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
                              "Windows Programming is Easy!!",
                              "My First Message Box",
                              MB_OKCANCEL | MB_ICONINFORMATION);
-    if (button == 0) {
+    // Any other answer means that no box was shown: 0 on most systems, -1
+    // where no desktop could be reached.
+    if (button != IDOK && button != IDCANCEL) {
         std::cerr
             << "first_message_box: the message box could not be shown (is there a display?)\n";
         return no_box_status;

@@ -66,7 +66,9 @@ struct MessageBoxShown {
     UINT style;
 };
 const std::vector<MessageBoxShown>& message_boxes();
-void answer_message_boxes(int button);  // what MessageBoxA returns from now on (IDOK at first)
+// The button that closes every box from now on (IDOK at first); any other
+// value means that no box could be shown, and MessageBoxA then gives 0.
+void answer_message_boxes(int button);
 
 // --- The full-screen display -------------------------------------------------
 

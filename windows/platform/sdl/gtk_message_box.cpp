@@ -1,8 +1,8 @@
-// gtk_message_box: MessageBoxA as a GTK dialog: the caption as its title, the
-// icon and the text side by side, and the buttons that the style asks for.
+// gtk_message_box: the desktop's message box, a GTK dialog: the caption as its
+// title, the icon and the text side by side, and the buttons asked for.
 #include <gtk/gtk.h>
 
-#include "window_services.h"
+#include "backend.h"
 
 namespace {
 
@@ -23,15 +23,16 @@ bool gtk_ready()
 
 }  // namespace
 
-int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style)
+namespace backend {
+
+Answer show_message_box(SurfaceId, const std::string& text, const std::string& caption,
+                        Buttons buttons, Icon icon)
 {
-    const UINT buttons = style & 0x0Fu;
-    const UINT icon = style & 0xF0u;
-    if ((buttons != MB_OK && buttons != MB_OKCANCEL) || !gtk_ready()) {
-        return 0;
+    if (!gtk_ready()) {
+        return Answer::not_shown;
     }
     GtkWidget* dialog = gtk_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(dialog), caption != nullptr ? caption : "Error");
+    gtk_window_set_title(GTK_WINDOW(dialog), caption.c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
@@ -39,20 +40,20 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style)
     // The icon beside the text, then the buttons in a row below them.
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
     gtk_container_set_border_width(GTK_CONTAINER(row), 16);
-    if (icon == MB_ICONINFORMATION) {
+    if (icon == Icon::information) {
         gtk_box_pack_start(GTK_BOX(row),
                            gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG),
                            FALSE,
                            FALSE,
                            0);
     }
-    gtk_box_pack_start(GTK_BOX(row), gtk_label_new(text != nullptr ? text : ""), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), gtk_label_new(text.c_str()), FALSE, FALSE, 0);
     gtk_box_pack_start(
         GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
     gtk_widget_show_all(row);
 
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
-    if (buttons == MB_OKCANCEL) {
+    if (buttons == Buttons::ok_cancel) {
         gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", GTK_RESPONSE_CANCEL);
     }
     // OK has the focus, so Return chooses it.
@@ -66,8 +67,10 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style)
     }
     // Cancel, Esc and the close button all cancel; a box with OK alone has
     // nothing else to give.
-    if (response == GTK_RESPONSE_OK || buttons == MB_OK) {
-        return IDOK;
+    if (response == GTK_RESPONSE_OK || buttons == Buttons::ok) {
+        return Answer::ok;
     }
-    return IDCANCEL;
+    return Answer::cancel;
 }
+
+}  // namespace backend

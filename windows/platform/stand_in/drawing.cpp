@@ -1,8 +1,9 @@
-// drawing: fills and ellipses into a framebuffer in memory, clipped to it.
-#include "drawing.h"
-
+// drawing: the stock brushes, and fills and ellipses into a client area held
+// in memory, clipped to it.
 #include <algorithm>
 #include <cstddef>
+
+#include "stand_in.h"
 
 void Framebuffer::resize(int new_width, int new_height, std::uint32_t colour)
 {
@@ -11,24 +12,13 @@ void Framebuffer::resize(int new_width, int new_height, std::uint32_t colour)
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), colour);
 }
 
-void Framebuffer::fill(std::uint32_t colour) { std::fill(pixels.begin(), pixels.end(), colour); }
-
 std::uint32_t Framebuffer::at(int x, int y) const
 {
     return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                   static_cast<std::size_t>(x)];
 }
 
-DrawingRecorder drawing_recorder = nullptr;
-
 namespace {
-
-void record_drawing(const std::string& call)
-{
-    if (drawing_recorder != nullptr) {
-        drawing_recorder(call);
-    }
-}
 
 void put(Framebuffer& target, int x, int y, std::uint32_t colour)
 {
@@ -63,6 +53,8 @@ bool inside_ellipse(int x, int y, int left, int top, int right, int bottom)
 
 }  // namespace
 
+namespace stand_in {
+
 HBRUSH stock_brush(int which)
 {
     static BrushObject brushes[] = {{0xFFFFFF}, {0xC0C0C0}, {0x808080}, {0x404040}, {0x000000}};
@@ -83,15 +75,17 @@ std::string brush_name(HBRUSH brush)
     return brush == nullptr ? "no brush" : "a brush of its own";
 }
 
-HGDIOBJ WINAPI GetStockObject(int which) { return stock_brush(which); }
+}  // namespace stand_in
+
+HGDIOBJ WINAPI GetStockObject(int which) { return stand_in::stock_brush(which); }
 
 HGDIOBJ WINAPI SelectObject(HDC context, HGDIOBJ object)
 {
     if (context == nullptr || object == nullptr) {
         return nullptr;
     }
-    if (drawing_recorder != nullptr) {
-        record_drawing("SelectObject " + brush_name(static_cast<HBRUSH>(object)));
+    if (stand_in::watching()) {
+        stand_in::log_call("SelectObject " + stand_in::brush_name(static_cast<HBRUSH>(object)));
     }
     HBRUSH before = context->brush;
     context->brush = static_cast<HBRUSH>(object);
@@ -103,10 +97,11 @@ int WINAPI FillRect(HDC context, const RECT* rectangle, HBRUSH brush)
     if (context == nullptr || rectangle == nullptr || brush == nullptr) {
         return 0;
     }
-    if (drawing_recorder != nullptr) {
-        record_drawing("FillRect " + std::to_string(rectangle->left) + " " +
-                       std::to_string(rectangle->top) + " " + std::to_string(rectangle->right) +
-                       " " + std::to_string(rectangle->bottom) + " " + brush_name(brush));
+    if (stand_in::watching()) {
+        stand_in::log_call("FillRect " + std::to_string(rectangle->left) + " " +
+                           std::to_string(rectangle->top) + " " + std::to_string(rectangle->right) +
+                           " " + std::to_string(rectangle->bottom) + " " +
+                           stand_in::brush_name(brush));
     }
     Framebuffer& target = *context->target;
     const int left = std::max<int>(rectangle->left, 0);
@@ -129,10 +124,10 @@ BOOL WINAPI Ellipse(HDC context, int left, int top, int right, int bottom)
     if (context == nullptr || right <= left || bottom <= top) {
         return FALSE;
     }
-    if (drawing_recorder != nullptr) {
-        record_drawing("Ellipse " + std::to_string(left) + " " + std::to_string(top) + " " +
-                       std::to_string(right) + " " + std::to_string(bottom) + " " +
-                       brush_name(context->brush));
+    if (stand_in::watching()) {
+        stand_in::log_call("Ellipse " + std::to_string(left) + " " + std::to_string(top) + " " +
+                           std::to_string(right) + " " + std::to_string(bottom) + " " +
+                           stand_in::brush_name(context->brush));
     }
     struct Span {
         int first = 0;
