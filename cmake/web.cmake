@@ -4,7 +4,8 @@
 # Each program becomes site/programs/NAME.js and NAME.wasm, built to run in the
 # page's Web Worker (web/runner.js): standard input is answered by the page
 # while the program sleeps through Asyncify, so the site needs no special
-# headers from its host. The page itself (web/) and its libraries (from
+# headers from its host. The window programs draw on canvases of the page
+# (windows/platform/canvas/). The page itself (web/) and its libraries (from
 # node_modules, installed by `scripts/setup web`) are copied beside them.
 
 set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
@@ -19,7 +20,7 @@ target_compile_options(collection_options INTERFACE -fexceptions)
 target_link_options(collection_options INTERFACE
   -fexceptions
   -sASYNCIFY
-  -sASYNCIFY_IMPORTS=wasi_snapshot_preview1.fd_read
+  -sASYNCIFY_IMPORTS=wasi_snapshot_preview1.fd_read,env.canvas_wait,env.canvas_message_box
   -sEXIT_RUNTIME=1
   -sINVOKE_RUN=0
   -sENVIRONMENT=worker

@@ -4,9 +4,13 @@
 // The page sends:   {type: 'start', program, clock, files}   once, first
 //                   {type: 'input', text}                     a typed line
 //                   {type: 'end-input'}                       no more input
+//                   {type: 'close-window', surface}           a window's close button
+//                   {type: 'box-answer', answer}              'ok' or 'cancel'
 // The worker sends: {type: 'output', stream: 1 | 2, bytes}    as the program writes
 //                   {type: 'waiting', files} / {type: 'running'}  around every wait for input
 //                   {type: 'ended', end, files}               'exit N' or 'signal SIGABRT'
+//                   {type: 'window', op, surface, ...}        a window opens, changes, closes
+//                   {type: 'dialog', text, caption, buttons, icon}  a message box to show
 'use strict';
 
 const encoder = new TextEncoder();
@@ -79,6 +83,41 @@ function guarded(work) {
   }
 }
 
+// The window programs' screen: canvases and dialogs of the page
+// (windows/platform/canvas/). The page's answers come back as messages.
+const windowEvents = [];  // close requests not yet taken: {surface}
+let eventWaiter = null;   // the program's wait for one: {resume, timer}
+let boxAnswer = null;     // the open message box's answer
+
+function wakeWaiter(event) {
+  const {resume, timer} = eventWaiter;
+  eventWaiter = null;
+  clearTimeout(timer);
+  guarded(() => resume(event));
+}
+
+const canvas = {
+  open: (surface, title, width, height, resizable) =>
+    postMessage({type: 'window', op: 'open', surface, title, width, height, resizable}),
+  show: (surface) => postMessage({type: 'window', op: 'show', surface}),
+  close: (surface) => postMessage({type: 'window', op: 'close', surface}),
+  present: (surface, rgba, left, top, width, height) => postMessage(
+      {type: 'window', op: 'present', surface, rgba, left, top, width, height}, [rgba.buffer]),
+  fullScreen: (surface, width, height) =>
+    postMessage({type: 'window', op: 'full-screen', surface, width, height}),
+  nextEvent: () => windowEvents.shift() || null,
+  awaitEvent: (limitMs, resume) => {
+    eventWaiter = {resume, timer: limitMs < 0 ? null : setTimeout(() => wakeWaiter(null), limitMs)};
+  },
+  messageBox: (question, resume) => {
+    boxAnswer = (answer) => {
+      boxAnswer = null;
+      guarded(() => resume(answer));
+    };
+    postMessage({type: 'dialog', ...question});
+  },
+};
+
 function start({program, clock, files}) {
   if (clock !== null && clock !== undefined) {
     // The calendar stands still at the given second, as in the native tests.
@@ -90,6 +129,7 @@ function start({program, clock, files}) {
     write: (stream, bytes) => postMessage({type: 'output', stream, bytes}, [bytes.buffer]),
     takeInput,
     awaitInput,
+    canvas,
     onExit: (status) => finish(`exit ${status}`),
     // abort() ends the program as the abort signal does; a failed assertion
     // first says which condition failed (the runtime's wording, not glibc's).
@@ -131,6 +171,13 @@ self.onmessage = ({data}) => {
     case 'end-input':
       inputEnded = true;
       answerReader();
+      break;
+    case 'close-window':  // surface -1: the whole program is asked to end
+      windowEvents.push({surface: data.surface});
+      if (eventWaiter) wakeWaiter(windowEvents.shift());
+      break;
+    case 'box-answer':
+      if (boxAnswer) boxAnswer(data.answer);
       break;
   }
 };

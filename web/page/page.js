@@ -16,7 +16,9 @@ const byId = (id) => document.getElementById(id);
 
 const folder = new SharedFolder();
 const terminal = new Terminal(
-    {terminal: byId('terminal'), screen: byId('screen'), ending: byId('ending')}, folder);
+    {terminal: byId('terminal'), screen: byId('screen'), ending: byId('ending'),
+      windows: byId('window-area')},
+    folder);
 let catalogue = null;
 let current = null;  // the program on show
 
@@ -86,9 +88,13 @@ async function open({name, clock}, chosen) {
   byId('program-name').textContent = program.name;
   byId('program-idea').textContent = `The idea it shows: ${program.idea}.`;
   byId('files').hidden = program.kind !== 'files';
+  // A window program reads no answers: its windows come first, the terminal is small.
+  byId('run').classList.toggle('window-program', program.kind === 'window');
+  byId('answer-form').hidden = program.kind === 'window';
+  byId('end-input').hidden = program.kind === 'window';
   if (window.matchMedia('(max-width: 45rem)').matches) byId('program-menu').open = false;
   terminal.start(program.name, clock);
-  if (chosen) byId('answer').focus();
+  if (chosen) byId(program.kind === 'window' ? 'stop' : 'answer').focus();
   await Promise.all([showReadme(program), showSources(program)]);
 }
 

@@ -1,6 +1,7 @@
 // terminal: one program's run on the page, in a Web Worker (runner.js), shown as a
 // terminal. What the program writes and what the learner types are added as text
 // nodes only, so nothing of either is ever read as markup.
+import {WindowArea} from './windows.js';
 
 const ENDINGS = {
   'signal SIGABRT': 'The program ended abnormally: it aborted itself (the abort signal).',
@@ -16,10 +17,11 @@ export function endingInWords(end) {
 }
 
 export class Terminal {
-  // elements: {terminal, screen, ending}; folder: the shared files (name -> bytes).
+  // elements: {terminal, screen, ending, windows}; folder: the shared files (name -> bytes).
   constructor(elements, folder) {
     this.elements = elements;
     this.folder = folder;
+    this.windows = new WindowArea(elements.windows, () => {});
     this.worker = null;
     this.runs = 0;  // how many runs this page has started
     this.onChange = () => {};
@@ -47,6 +49,8 @@ export class Terminal {
     this.elements.ending.replaceChildren();
     this.setState('running');
     this.worker = new Worker('runner.js');
+    const worker = this.worker;
+    this.windows.reset((message) => worker.postMessage(message));
     this.worker.onmessage = ({data}) => this.receive(data);
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -71,6 +75,12 @@ export class Terminal {
       case 'ended':
         this.folder.replace(message.files);
         this.finish(message.end);
+        break;
+      case 'window':
+        this.windows.handle(message);
+        break;
+      case 'dialog':
+        this.windows.messageBox(message);
         break;
     }
   }
@@ -125,6 +135,7 @@ export class Terminal {
       this.worker.terminate();
       this.worker = null;
     }
+    this.windows.reset(() => {});
     const mark = document.createElement('code');
     mark.textContent = end === null ? '[stopped]' : `[${end}]`;
     this.elements.ending.replaceChildren(mark, ` ${endingInWords(end)}`);
