@@ -67,12 +67,6 @@ AdditiveFeedback& generator()
 
 }  // namespace
 
-extern "C" void srand(unsigned seed)
-{
-    generator().reseed(seed);
-}
+extern "C" void srand(unsigned seed) { generator().reseed(seed); }
 
-extern "C" int rand()
-{
-    return generator().next();
-}
+extern "C" int rand() { return generator().next(); }

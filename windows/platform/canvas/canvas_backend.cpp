@@ -78,8 +78,14 @@ void present(SurfaceId surface, const std::uint32_t* pixels, Size size, Area cha
     if (changed.left >= changed.right || changed.top >= changed.bottom) {
         return;
     }
-    canvas_present(surface, pixels, size.width, size.height, changed.left, changed.top,
-                   changed.right, changed.bottom);
+    canvas_present(surface,
+                   pixels,
+                   size.width,
+                   size.height,
+                   changed.left,
+                   changed.top,
+                   changed.right,
+                   changed.bottom);
 }
 
 Clock::time_point now() { return Clock::now(); }
@@ -101,7 +107,9 @@ Event wait_for_event(Clock::time_point deadline)
 Answer show_message_box(SurfaceId, const std::string& text, const std::string& caption,
                         Buttons buttons, Icon icon)
 {
-    switch (canvas_message_box(text.c_str(), caption.c_str(), buttons == Buttons::ok_cancel ? 1 : 0,
+    switch (canvas_message_box(text.c_str(),
+                               caption.c_str(),
+                               buttons == Buttons::ok_cancel ? 1 : 0,
                                icon == Icon::information ? 1 : 0)) {
     case 0:
         return Answer::ok;
