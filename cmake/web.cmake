@@ -15,10 +15,13 @@ set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 add_library(glibc_random OBJECT "${WEB_SOURCE_DIR}/glibc_random.cpp")
 target_link_libraries(glibc_random PRIVATE collection_options)
 
-# Exceptions are caught only when compiled in (minefield throws its own).
-target_compile_options(collection_options INTERFACE -fexceptions)
+# A thrown exception is caught only where exceptions are compiled in. Under
+# Asyncify they double a program's size and its link time (every function
+# with a handler may wait for input), so only the programs that catch their
+# own get them; in the others a throw ends the program, as an uncaught one does.
+set(WEB_PROGRAMS_CATCHING_EXCEPTIONS minefield)
+
 target_link_options(collection_options INTERFACE
-  -fexceptions
   -sASYNCIFY
   -sASYNCIFY_IMPORTS=wasi_snapshot_preview1.fd_read,env.canvas_wait,env.canvas_message_box
   -sEXIT_RUNTIME=1
@@ -35,6 +38,10 @@ function(collection_web_program name)
     RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}/programs"
     LINK_DEPENDS "${WEB_SOURCE_DIR}/console_library.js")
   target_link_libraries(${name} PRIVATE glibc_random)
+  if(name IN_LIST WEB_PROGRAMS_CATCHING_EXCEPTIONS)
+    target_compile_options(${name} PRIVATE -fexceptions)
+    target_link_options(${name} PRIVATE -fexceptions)
+  endif()
   set_property(GLOBAL APPEND PROPERTY COLLECTION_WEB_PROGRAMS ${name})
 endfunction()
 

@@ -29,8 +29,19 @@ export class SharedFolder {
     return this.files.get(name).length;
   }
 
-  // The file's bytes as text (not UTF-8 bytes show as the replacement sign).
+  // The file as text; a file that is not text (file_cipher's output1.txt) is
+  // shown byte by byte in hexadecimal, 16 bytes a line.
   text(name) {
-    return new TextDecoder().decode(this.files.get(name));
+    const bytes = this.files.get(name);
+    try {
+      return new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+    } catch (error) {
+      const lines = [];
+      for (let at = 0; at < bytes.length; at += 16) {
+        lines.push([...bytes.subarray(at, at + 16)]
+            .map((byte) => byte.toString(16).padStart(2, '0')).join(' '));
+      }
+      return `(not text: its bytes in hexadecimal)\n${lines.join('\n')}\n`;
+    }
   }
 }
