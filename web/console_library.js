@@ -4,7 +4,19 @@
 // go to the page byte for byte, as soon as the program writes them. Every other
 // descriptor is a file of the program's in-memory file system.
 mergeInto(LibraryManager.library, {
-  fd_read__deps: ['$SYSCALLS', '$FS'],
+  // A call on a file: 0, or the file system's error number.
+  $onFileSystem__deps: ['$FS'],
+  $onFileSystem: function (call) {
+    try {
+      call();
+      return 0;
+    } catch (e) {
+      if (!(e instanceof FS.ErrnoError)) throw e;
+      return e.errno;
+    }
+  },
+
+  fd_read__deps: ['$SYSCALLS', '$onFileSystem'],
   fd_read__sig: 'iiiii',
   fd_read: function (fd, iov, iovcnt, pnum) {
     function fill(bytes) {
@@ -25,13 +37,9 @@ mergeInto(LibraryManager.library, {
       return total;
     }
     if (fd !== 0) {
-      try {
+      return onFileSystem(function () {
         HEAP32[pnum >> 2] = SYSCALLS.doReadv(SYSCALLS.getStreamFromFD(fd), iov, iovcnt);
-        return 0;
-      } catch (e) {
-        if (!(e instanceof FS.ErrnoError)) throw e;
-        return e.errno;
-      }
+      });
     }
     // Typed input already waiting is read at once. (When the program wakes from
     // its wait, this call is made again to rewind it: handleSleep then gives
@@ -51,17 +59,13 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  fd_write__deps: ['$SYSCALLS', '$FS'],
+  fd_write__deps: ['$SYSCALLS', '$onFileSystem'],
   fd_write__sig: 'iiiii',
   fd_write: function (fd, iov, iovcnt, pnum) {
     if (fd !== 1 && fd !== 2) {
-      try {
+      return onFileSystem(function () {
         HEAP32[pnum >> 2] = SYSCALLS.doWritev(SYSCALLS.getStreamFromFD(fd), iov, iovcnt);
-        return 0;
-      } catch (e) {
-        if (!(e instanceof FS.ErrnoError)) throw e;
-        return e.errno;
-      }
+      });
     }
     var written = 0;
     for (var i = 0; i < iovcnt; i++) {

@@ -2,26 +2,15 @@
 // shared folder of the file programs, the keyboard, screen readers and phones.
 import assert from 'node:assert/strict';
 import {join} from 'node:path';
-import {after, before, describe, test} from 'node:test';
-import {freshPage, launchBrowser, open, serveSite, settled, TOP, type} from './site.mjs';
+import {describe, test} from 'node:test';
+import {freshPage, open, settled, siteAndBrowser, TOP, type} from './site.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+const shared = siteAndBrowser();
 
 // Opens a program in a fresh page and waits for its first stop.
 async function start(name, options = {}) {
-  const page = await freshPage(browser, options);
-  await open(page, site, name);
+  const page = await freshPage(shared.browser, options);
+  await open(page, shared.site, name);
   await settled(page);
   return page;
 }
@@ -113,8 +102,8 @@ describe('the terminal', () => {
   });
 
   test('a program started at a fixed second says so in its session', async () => {
-    const page = await freshPage(browser);
-    await open(page, site, 'number_guess', 1767225600);
+    const page = await freshPage(shared.browser);
+    await open(page, shared.site, 'number_guess', 1767225600);
     await settled(page);
     assert.match(await session(page), /^% clock 1767225600\n/);
     await page.close();
@@ -139,14 +128,14 @@ describe('the shared folder of the file programs', () => {
     const roster = 'Copper Dragon\nBronze Dragon\nSilver Dragon\nGold Dragon\n';
     assert.equal(await page.locator('#file-list').textContent(), `dragons.txt (${roster.length} bytes)`);
 
-    await open(page, site, 'roster_reader');
+    await open(page, shared.site, 'roster_reader');
     await ended(page);
     // The reader's loop tests for the end before it reads, hence one empty line more.
     assert.equal(await screen(page), `${roster}\n`);
 
-    await open(page, site, 'roster_copy');
+    await open(page, shared.site, 'roster_copy');
     await ended(page);
-    await open(page, site, 'file_cipher');
+    await open(page, shared.site, 'file_cipher');
     await ended(page);
     const names = await page.locator('#file-list button').allTextContents();
     assert.deepEqual(names.map((name) => name.split(' ')[0]),
@@ -156,7 +145,7 @@ describe('the shared folder of the file programs', () => {
 
     await page.click('#clear-files');
     assert.equal(await page.locator('#file-list').textContent(), 'The folder is empty.');
-    await open(page, site, 'roster_reader');
+    await open(page, shared.site, 'roster_reader');
     await ended(page);
     assert.equal(await page.locator('#ending').textContent(),
         '[exit 1] The program ended with exit status 1.');
@@ -166,8 +155,8 @@ describe('the shared folder of the file programs', () => {
 
 describe('keyboard, screen readers and phones', () => {
   test('a program is chosen and played with the keyboard alone', async () => {
-    const page = await freshPage(browser);
-    await page.goto(`${site.url}index.html`);
+    const page = await freshPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html`);
     await page.waitForSelector('#program-list a');
     let focused = '';
     for (let presses = 0; presses < 10 && focused !== 'hello_world'; presses++) {
@@ -201,8 +190,8 @@ describe('keyboard, screen readers and phones', () => {
 
   for (const [width, height] of [[1280, 900], [390, 844]]) {
     test(`no serious or critical accessibility finding, ${width} pixels wide`, async () => {
-      const page = await freshPage(browser, {viewport: {width, height}});
-      await open(page, site, 'roster_writer');
+      const page = await freshPage(shared.browser, {viewport: {width, height}});
+      await open(page, shared.site, 'roster_writer');
       await ended(page);
       await page.waitForSelector('#source-text span');
       await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
@@ -215,8 +204,8 @@ describe('keyboard, screen readers and phones', () => {
   }
 
   test('on a phone the page fits its width and the terminal comes first', async () => {
-    const page = await freshPage(browser, {viewport: {width: 390, height: 844}});
-    await open(page, site, 'harbor_town');
+    const page = await freshPage(shared.browser, {viewport: {width: 390, height: 844}});
+    await open(page, shared.site, 'harbor_town');
     await settled(page);
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
     const box = await page.locator('#terminal').boundingBox();

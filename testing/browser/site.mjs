@@ -5,8 +5,9 @@ import {execFileSync} from 'node:child_process';
 import {createReadStream, existsSync, readdirSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {cpus} from 'node:os';
-import {dirname, extname, join, normalize, relative, sep} from 'node:path';
+import {dirname, extname, join, normalize, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {after, before} from 'node:test';
 import {chromium} from 'playwright-core';
 
 export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -52,6 +53,21 @@ export function launchBrowser() {
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
       '--disable-default-apps', '--disable-sync', '--no-first-run'],
   });
+}
+
+// For a test file: the site served and the browser started before its tests,
+// both ended after them.
+export function siteAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.site = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.site?.close();
+  });
+  return shared;
 }
 
 // A fresh page in a context of its own: its own shared folder, nothing left from
@@ -179,4 +195,3 @@ export async function inParallel(items, work) {
   return results;
 }
 
-export {sep};

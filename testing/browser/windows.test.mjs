@@ -1,20 +1,9 @@
 // windows: the three window programs on the page's canvases and dialogs.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
-import {freshPage, launchBrowser, open, serveSite} from './site.mjs';
+import {describe, test} from 'node:test';
+import {freshPage, open, siteAndBrowser} from './site.mjs';
 
-let site;
-let browser;
-
-before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.close();
-});
+const shared = siteAndBrowser();
 
 const ending = (page) => page.locator('#ending').textContent();
 const ended = (page) => page.waitForSelector('#terminal[data-state="ended"]', {timeout: 15000});
@@ -40,7 +29,7 @@ function grayPixels(page) {
 
 describe('bouncing_ball', () => {
   test('a gray ball moves across its window, 50 ticks a second', async () => {
-    const page = await freshPage(browser);
+    const page = await freshPage(shared.browser);
     // Every tick puts the ball's changed square on the canvas once.
     await page.addInitScript(() => {
       window.presented = 0;
@@ -50,7 +39,7 @@ describe('bouncing_ball', () => {
         return put.apply(this, args);
       };
     });
-    await open(page, site, 'bouncing_ball');
+    await open(page, shared.site, 'bouncing_ball');
     const canvas = page.locator('#window-area canvas');
     await canvas.waitFor();
     assert.equal(await page.locator('#window-area .title').textContent(), 'The Bouncing Ball Program');
@@ -79,8 +68,8 @@ describe('bouncing_ball', () => {
   });
 
   test('Stop ends a program that never waits for an answer, at once', async () => {
-    const page = await freshPage(browser);
-    await open(page, site, 'bouncing_ball');
+    const page = await freshPage(shared.browser);
+    await open(page, shared.site, 'bouncing_ball');
     await page.locator('#window-area canvas').waitFor();
     await page.click('#stop');
     await ended(page);
@@ -93,8 +82,8 @@ describe('bouncing_ball', () => {
 describe('first_message_box', () => {
   for (const [press, status] of [['OK', 1], ['Cancel', 2], ['Escape', 2]]) {
     test(`${press} closes the box, and the program ends with status ${status}`, async () => {
-      const page = await freshPage(browser);
-      await open(page, site, 'first_message_box');
+      const page = await freshPage(shared.browser);
+      await open(page, shared.site, 'first_message_box');
       const box = page.locator('dialog#message-box');
       await box.waitFor();
       assert.equal(await box.locator('h2').textContent(), 'My First Message Box');
@@ -113,8 +102,8 @@ describe('first_message_box', () => {
 
 describe('colour_flash', () => {
   test('an 800 x 600 screen filled with one colour, another every 3 seconds, left with a button', async () => {
-    const page = await freshPage(browser, {viewport: {width: 1024, height: 768}});
-    await open(page, site, 'colour_flash');
+    const page = await freshPage(shared.browser, {viewport: {width: 1024, height: 768}});
+    await open(page, shared.site, 'colour_flash');
     await page.locator('#window-area .full-screen canvas').waitFor();
     const colours = page.evaluate.bind(page, () => {
       const canvas = document.querySelector('#window-area canvas');
