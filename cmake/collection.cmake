@@ -9,7 +9,7 @@
 # WinMain as its entry and no console window of its own.
 #
 # builds the program from the files of the calling folder, links the warning
-# settings, and, when tests are built:
+# settings, installs it into the programs' folder, and, when tests are built:
 #   - builds the GoogleTest file(s) named by TESTS into <name>_test, which knows
 #     the built program as PROGRAM_PATH and its folder as PROGRAM_DIR;
 #   - replays every *.session transcript of the folder against the program, and
@@ -17,6 +17,21 @@
 # Every test is labelled with the program's group (the parent folder's name).
 
 include(GNUInstallDirs)
+
+# Where an installed copy keeps its parts. On Linux the 46 programs stand in a folder of
+# their own, as their short names would clash with other commands; the launcher is the
+# one command on the path. The Windows zip holds the launcher at its top.
+if(WIN32)
+  set(COLLECTION_INSTALL_LAUNCHER .)
+  set(COLLECTION_INSTALL_PROGRAMS programs)
+  set(COLLECTION_INSTALL_SOURCES source)
+  set(COLLECTION_INSTALL_README .)
+else()
+  set(COLLECTION_INSTALL_LAUNCHER ${CMAKE_INSTALL_BINDIR})
+  set(COLLECTION_INSTALL_PROGRAMS lib/teaching-collection)
+  set(COLLECTION_INSTALL_SOURCES ${CMAKE_INSTALL_DATAROOTDIR}/doc/teaching-collection)
+  set(COLLECTION_INSTALL_README ${COLLECTION_INSTALL_SOURCES})
+endif()
 
 # Warnings and language options, shared by every target of the collection.
 add_library(collection_options INTERFACE)
@@ -43,10 +58,7 @@ function(collection_program name)
   if(EMSCRIPTEN)
     collection_web_program(${name})
   endif()
-  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/README.md")
-    install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/${name})
-  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION ${COLLECTION_INSTALL_PROGRAMS})
 
   if(NOT COLLECTION_TESTS)
     return()

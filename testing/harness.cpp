@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #ifndef FAKETIME_LIBRARY
 #define FAKETIME_LIBRARY ""
@@ -119,6 +120,8 @@ std::map<std::string, std::string> files_left(const std::filesystem::path& folde
 
 }  // namespace
 
+std::string faketime_library() { return FAKETIME_LIBRARY; }
+
 std::vector<std::string> frozen_clock(std::time_t second)
 {
     // Every call of time() in the program gives this second; timers still run.
@@ -126,11 +129,28 @@ std::vector<std::string> frozen_clock(std::time_t second)
     std::tm utc{};
     gmtime_r(&second, &utc);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
-    return {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY, std::string("FAKETIME=") + stamp,
-            "FAKETIME_DONT_FAKE_MONOTONIC=1", "TZ=UTC0"};
+    return {std::string("LD_PRELOAD=") + FAKETIME_LIBRARY,
+            std::string("FAKETIME=") + stamp,
+            "FAKETIME_DONT_FAKE_MONOTONIC=1",
+            "TZ=UTC0"};
 }
 
 namespace {
+
+// Puts NAME=VALUE into the settings, in place of any earlier value of NAME:
+// a program sees only the first of two settings of one name.
+void set_variable(std::vector<std::string>& settings, const std::string& setting)
+{
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    auto earlier = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
+        return s.starts_with(name);
+    });
+    if (earlier == settings.end()) {
+        settings.push_back(setting);
+    } else {
+        *earlier = setting;
+    }
+}
 
 std::vector<std::string> child_environment(const Run& request)
 {
@@ -139,8 +159,9 @@ std::vector<std::string> child_environment(const Run& request)
         settings.emplace_back(*setting);
     }
     if (request.clock) {
-        const std::vector<std::string> clock = frozen_clock(*request.clock);
-        settings.insert(settings.end(), clock.begin(), clock.end());
+        for (const std::string& setting : frozen_clock(*request.clock)) {
+            set_variable(settings, setting);
+        }
         // A sanitizer build wants its runtime loaded first; the preloaded clock comes first.
         const std::string asan = "ASAN_OPTIONS=";
         auto options = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
@@ -152,7 +173,9 @@ std::vector<std::string> child_environment(const Run& request)
             *options += ":verify_asan_link_order=0";
         }
     }
-    settings.insert(settings.end(), request.environment.begin(), request.environment.end());
+    for (const std::string& setting : request.environment) {
+        set_variable(settings, setting);
+    }
     return settings;
 }
 
@@ -167,7 +190,12 @@ std::vector<std::string> child_environment(const Run& request)
     }
     env.push_back(nullptr);
     std::string program = executable.string();
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> arguments = request.arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
 
     std::signal(SIGPIPE, SIG_DFL);
     if (drops_privileges(request) &&
@@ -181,7 +209,7 @@ std::vector<std::string> child_environment(const Run& request)
     for (int fd = 3; fd < 256; ++fd) {
         close(fd);
     }
-    execve(program.c_str(), argv, env.data());
+    execve(program.c_str(), argv.data(), env.data());
     _exit(127);
 }
 
@@ -465,12 +493,42 @@ std::string Outcome::end() const
     return exit_status ? "exit " + std::to_string(*exit_status) : "no end";
 }
 
-Outcome run(const Run& request) { return Session(request).play(); }
+namespace {
 
-Outcome play(const std::string& program, const std::string& typed, std::optional<std::time_t> clock)
+struct ProgramUnderTest {
+    std::string program;
+    std::filesystem::path folder;
+};
+
+ProgramUnderTest& program_under_test()
+{
+    static ProgramUnderTest known;
+    return known;
+}
+
+}  // namespace
+
+void set_program_under_test(const std::string& program, const std::filesystem::path& folder)
+{
+    program_under_test() = {program, folder};
+}
+
+Outcome run(const Run& request)
+{
+    if (!request.program.empty()) {
+        return Session(request).play();
+    }
+    if (program_under_test().program.empty()) {
+        throw std::logic_error("the run names no program, and no program is under test");
+    }
+    Run with_program = request;
+    with_program.program = program_under_test().program;
+    return Session(with_program).play();
+}
+
+Outcome play(const std::string& typed, std::optional<std::time_t> clock)
 {
     Run request;
-    request.program = program;
     request.input = typed;
     request.clock = clock;
     return run(request);
@@ -497,6 +555,15 @@ std::vector<int> draws_after_seed(std::time_t second, int count)
     return values;
 }
 
+std::vector<int> values_after_seed(std::time_t second, int count, int lowest, int highest)
+{
+    std::vector<int> values = draws_after_seed(second, count);
+    for (int& value : values) {
+        value = value % (highest - lowest + 1) + lowest;
+    }
+    return values;
+}
+
 Transcript parse_transcript(const std::string& text)
 {
     Transcript transcript;
@@ -512,16 +579,28 @@ Transcript parse_transcript(const std::string& text)
         transcript.end = found[1];
         body.erase(static_cast<std::size_t>(found.position(0)));
     }
+    static const std::regex misplaced_end(R"(^\[(exit \d+|signal SIG[A-Z0-9]+)\]$)",
+                                          std::regex::multiline);
+    if (std::regex_search(body, found, misplaced_end)) {
+        throw std::runtime_error("the end mark [" + found[1].str() +
+                                 "] stands before the end of the transcript");
+    }
     std::size_t at = 0;
     std::string output;
     for (;;) {
         const std::size_t open = body.find(open_mark, at);
+        if (body.find(close_mark, at) < open) {
+            throw std::runtime_error("an answer closed with » was not opened with «");
+        }
         if (open == std::string::npos) {
             break;
         }
         const std::size_t close = body.find(close_mark, open);
         if (close == std::string::npos) {
             throw std::runtime_error("an answer opened with « is not closed with »");
+        }
+        if (body.find(open_mark, open + open_mark.size()) < close) {
+            throw std::runtime_error("an answer opened with « holds another «");
         }
         output += body.substr(at, open - at);
         const std::size_t answer_start = open + open_mark.size();
@@ -551,11 +630,84 @@ std::vector<Transcript> sessions_in_markdown(const std::string& text)
         } else if (inside && line == "```") {
             inside = false;
             sessions.push_back(parse_transcript(block));
+            sessions.back().name =
+                sessions.size() == 1 ? "readme" : "readme-" + std::to_string(sessions.size());
         } else if (inside) {
             block += line + "\n";
         }
     }
+    if (inside) {
+        throw std::runtime_error("a ```session block is not closed with ```");
+    }
     return sessions;
+}
+
+std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("cannot read " + file.string());
+    }
+    std::ostringstream content;
+    content << stream.rdbuf();
+    try {
+        if (file.extension() == ".md") {
+            return sessions_in_markdown(content.str());
+        }
+        Transcript transcript = parse_transcript(content.str());
+        transcript.name = file.stem().string();
+        return {transcript};
+    } catch (const std::runtime_error& fault) {
+        throw std::runtime_error(file.string() + ": " + fault.what());
+    }
+}
+
+namespace {
+
+// The text as a JSON string: the bytes as they are, but for the quote, the
+// backslash and the control characters, which are escaped.
+std::string json_string(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+}  // namespace
+
+std::string transcripts_as_json(const std::vector<Transcript>& transcripts)
+{
+    std::string json = "{\"transcripts\": [";
+    for (std::size_t i = 0; i < transcripts.size(); ++i) {
+        const Transcript& transcript = transcripts[i];
+        json += i == 0 ? "\n  " : ",\n  ";
+        json += "{\"name\": " + json_string(transcript.name) +
+                ", \"clock\": " + (transcript.clock ? std::to_string(*transcript.clock) : "null") +
+                ", \"dialogue\": [";
+        for (std::size_t j = 0; j < transcript.dialogue.size(); ++j) {
+            const Exchange& exchange = transcript.dialogue[j];
+            json += (j == 0 ? "" : ", ") + std::string("{\"output_before\": ") +
+                    json_string(exchange.output_before) +
+                    ", \"answer\": " + json_string(exchange.answer) + "}";
+        }
+        json += "], \"output_after\": " + json_string(transcript.output_after) +
+                ", \"end\": " + (transcript.end ? json_string(*transcript.end) : "null") + "}";
+    }
+    return json + (transcripts.empty() ? "]}\n" : "\n]}\n");
 }
 
 std::string first_difference(const std::string& expected, const std::string& actual)
@@ -586,15 +738,19 @@ std::string first_difference(const std::string& expected, const std::string& act
     return report.str();
 }
 
-std::string replay(const std::string& program, const Transcript& transcript)
+namespace {
+
+// The outcome of playing a transcript, and how it differed from the transcript
+// (empty when it went as written).
+std::pair<Outcome, std::string> played(const std::string& program, const Transcript& transcript)
 {
     Run request;
     request.program = program;
     request.dialogue = transcript.dialogue;
     request.clock = transcript.clock;
-    const Outcome outcome = run(request);
+    Outcome outcome = run(request);
     if (!outcome.dialogue_fault.empty()) {
-        return outcome.dialogue_fault;
+        return {outcome, outcome.dialogue_fault};
     }
     std::string expected;
     for (const Exchange& exchange : transcript.dialogue) {
@@ -609,7 +765,29 @@ std::string replay(const std::string& program, const Transcript& transcript)
     if (!fault.empty() && !outcome.err.empty()) {
         fault += "\nstandard error: " + visible(outcome.err);
     }
-    return fault;
+    return {outcome, fault};
+}
+
+}  // namespace
+
+std::string replay(const std::string& program, const Transcript& transcript)
+{
+    return played(program, transcript).second;
+}
+
+Outcome play_transcript(const std::filesystem::path& file)
+{
+    const std::vector<Transcript> transcripts =
+        transcripts_in_file(program_under_test().folder / file);
+    if (transcripts.size() != 1) {
+        throw std::runtime_error(file.string() + " holds " + std::to_string(transcripts.size()) +
+                                 " transcripts, not one");
+    }
+    auto [outcome, fault] = played(program_under_test().program, transcripts[0]);
+    if (!fault.empty()) {
+        throw std::runtime_error(file.string() + " did not go as written: " + fault);
+    }
+    return outcome;
 }
 
 std::string read_file(const std::filesystem::path& path)

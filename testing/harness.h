@@ -20,7 +20,8 @@ struct Exchange {
 };
 
 struct Run {
-    std::string program;  // path of the executable
+    std::string program;                 // path of the executable; empty for the program under test
+    std::vector<std::string> arguments;  // none for the programs of the collection
     // Everything typed, sent at once; standard input is then closed.
     std::string input;
     // Instead of `input`: answers sent one by one, each only after the output
@@ -54,13 +55,25 @@ struct Outcome {
 
 Outcome run(const Run& request);
 
-// The commonest run: everything typed at once, at a fixed second when one is given.
-Outcome play(const std::string& program, const std::string& typed,
-             std::optional<std::time_t> clock = {});
+// The commonest run: everything typed at once to the program under test, at a
+// fixed second when one is given.
+Outcome play(const std::string& typed, std::optional<std::time_t> clock = {});
+
+// The program under test and its source folder. Every test executable is built
+// knowing them as PROGRAM_PATH and PROGRAM_DIR, and hands them to the harness
+// below, before any test runs; runs that name no program run this one.
+void set_program_under_test(const std::string& program, const std::filesystem::path& folder);
+#if defined(PROGRAM_PATH) && defined(PROGRAM_DIR)
+inline const bool program_under_test_is_set =
+    (set_program_under_test(PROGRAM_PATH, PROGRAM_DIR), true);
+#endif
 
 // The settings that freeze a program's calendar clock at `second` (through
 // libfaketime, preloaded), for any test that starts a program itself.
 std::vector<std::string> frozen_clock(std::time_t second);
+
+// Where the build found libfaketime.
+std::string faketime_library();
 
 // The first second from 2026-01-01 on for which `suits` holds, so that a test can
 // pick a second whose draws give the case it needs. Throws when no second of the
@@ -71,25 +84,52 @@ std::time_t first_second_where(const std::function<bool(std::time_t second)>& su
 // as srand(second) and rand() give them in this process.
 std::vector<int> draws_after_seed(std::time_t second, int count);
 
+// The first `count` draws after seeding with `second`, each made a value from
+// `lowest` to `highest` as every program of the collection makes it,
+// rand() % (highest - lowest + 1) + lowest: the scores or winners of a program
+// that makes all its draws alike.
+std::vector<int> values_after_seed(std::time_t second, int count, int lowest, int highest);
+
 // A transcript shows a whole dialogue as it stands on the terminal: the
 // program's output, each answer in «» followed by the line break that the
 // player typed, and, at the very end, how the program ended: [exit N] or
 // [signal NAME]. A first line "% clock N" fixes the calendar time at second N.
+// Standard error is not part of it: a test that checks it plays the transcript
+// with play_transcript and looks at the outcome.
 struct Transcript {
+    std::string name;  // the .session file's stem, or "readme", "readme-2", ...
     std::vector<Exchange> dialogue;
     std::string output_after;  // output after the last answer
     std::optional<std::string> end;
     std::optional<std::time_t> clock;
 };
 
+// Throws std::runtime_error on a malformed transcript (an answer not closed, a »
+// without its «, an end mark that is not last).
 Transcript parse_transcript(const std::string& text);
 
-// Every ```session block of a Markdown file.
+// Every ```session block of a Markdown file, named "readme", "readme-2", ...
 std::vector<Transcript> sessions_in_markdown(const std::string& text);
+
+// The transcripts of a file: a .session file is one, a README.md holds one in
+// each ```session block. Throws std::runtime_error when the file cannot be read
+// or is malformed.
+std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file);
+
+// The transcripts as one JSON object, {"transcripts": [...]}, for scripts that
+// replay them elsewhere (under wine, in a browser) and must read them alike.
+std::string transcripts_as_json(const std::vector<Transcript>& transcripts);
 
 // Plays the transcript against the program; empty when everything matched,
 // otherwise a description of the first difference.
 std::string replay(const std::string& program, const Transcript& transcript);
+
+// Plays the transcript in `file` (a name relative to the folder of the program
+// under test, e.g. "refused_moves.session") against the program under test,
+// and gives everything that happened, for the checks a transcript cannot state
+// (standard error, files). Throws std::runtime_error when the dialogue did not
+// go as written.
+Outcome play_transcript(const std::filesystem::path& file);
 
 // Where two texts first differ, with a little of both around it; empty when equal.
 std::string first_difference(const std::string& expected, const std::string& actual);

@@ -1,4 +1,5 @@
-// harbor_town_test: the four scenes, both endings, and a stay of hundreds of thousands of moves.
+// harbor_town_test: a stay of hundreds of thousands of moves; the transcripts beside it show
+// the four scenes and both endings.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -37,82 +38,9 @@ const std::string town = heading + town_list;
 const std::string tavern = heading + tavern_list;
 const std::string shop = heading + shop_list;
 
-const std::string water =
-    "You jump in to the water. Suddenly you \n"
-    "hear laughing and realize that you forgot \n"
-    "to take off your clothes. You emerge \n"
-    "from the water sopping wet. \n";
-const std::string street_brawl = "You start a nice healthy brawl in \nthe street.\n";
-const std::string drink = "You order a drink call \"Mikes\"\n";
-const std::string tavern_brawl = "You start a nice rowdy fight.\n";
-const std::string dagger =
-    "You purchase a dagger and slip it into\n"
-    "you pocket after paying the scrawny man \n"
-    "across the counter \n";
-const std::string musket =
-    "After paying for the musket you try it\n"
-    "out and it works perfectly!!! \n";
-const std::string saber =
-    "After taking it for a couple test swings \n"
-    "you realize that it wasn't even worth the \n"
-    "gold you paid for it \n";
 const std::string rowboat =
     "You grab a little red dingy and row off \n"
     "into the sunset. Oh the glory.\n";
-const std::string reboard =
-    "You re-board the BloodWind and wait for \n"
-    "your mates to return after having fun. \n";
-
-harness::Outcome play(const std::string& answers,
-                      std::chrono::milliseconds time_limit = std::chrono::seconds(10))
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.input = answers;
-    run.time_limit = time_limit;
-    return harness::run(run);
-}
-
-TEST(HarborTown, BothEndingsLeaveFromTheWharf)
-{
-    const struct {
-        const char* answers;
-        std::string ending;
-    } cases[] = {{"2\n", rowboat}, {"3\n", reboard}};
-    for (const auto& c : cases) {
-        const harness::Outcome outcome = play(c.answers);
-        EXPECT_EQ(outcome.out, arrival + wharf + c.ending) << c.answers;
-        EXPECT_EQ(outcome.end(), "exit 0") << c.answers;
-    }
-}
-
-TEST(HarborTown, EveryOptionOfEveryScene)
-{
-    // Numbers outside a menu show its list again without the heading; 4 is outside the
-    // tavern's three options. Repeated purchases write the same text each time.
-    const std::string answers =
-        "0 5 1 4 "        // wharf: refused twice, the water, into town
-        "-1 4 2 "         // town: refused, a brawl, the tavern
-        "4 1 2 3 "        // tavern: refused, a drink, a brawl, back to the street
-        "3 9 1 1 2 3 4 "  // town to the shop: refused, dagger twice, musket, saber, leave
-        "1 3\n";          // town to the wharf, re-board
-    const harness::Outcome outcome = play(answers);
-    EXPECT_EQ(outcome.out,
-              arrival + wharf + wharf_list + wharf_list + water + wharf +  //
-                  town + town_list + street_brawl + town +                 //
-                  tavern + tavern_list + drink + tavern + tavern_brawl + tavern + town + shop +
-                  shop_list + dagger + shop + dagger + shop + musket + shop + saber + shop + town +
-                  wharf + reboard);
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
-TEST(HarborTown, APathThroughAllFourScenesEndsByRowboat)
-{
-    // wharf, town, tavern, town, weapons shop, town, wharf, rowboat
-    const harness::Outcome outcome = play("4\n2\n3\n3\n4\n1\n2\n");
-    EXPECT_EQ(outcome.out, arrival + wharf + town + tavern + town + shop + town + wharf + rowboat);
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
 
 // Sets the stack size that the next program started from this process gets.
 class StackLimit {
@@ -152,7 +80,10 @@ TEST(HarborTown, ALongStayNeedsNoMoreRoomThanAShortOne)
     expected += wharf + rowboat;
 
     const StackLimit usual_stack(8 * 1024 * 1024);
-    const harness::Outcome outcome = play(answers, std::chrono::seconds(50));
+    harness::Run run;
+    run.input = answers;
+    run.time_limit = std::chrono::seconds(50);
+    const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.end(), "exit 0");
     EXPECT_EQ(harness::first_difference(expected, outcome.out), "");
 }

@@ -5,11 +5,12 @@
 
 namespace {
 
-// The first second from 2026-01-01 on whose first draw scores `score`.
+// The first second from 2026-01-01 on whose first draw, a score from 0 to 10, is `score`.
 std::time_t second_scoring(int score)
 {
-    return harness::first_second_where(
-        [&](std::time_t second) { return harness::draws_after_seed(second, 1)[0] % 11 == score; });
+    return harness::first_second_where([&](std::time_t second) {
+        return harness::values_after_seed(second, 1, 0, 10)[0] == score;
+    });
 }
 
 TEST(QuiverCheck, TheUndrawnShotUsesNoDrawAndTheSecondShotScores)
@@ -32,7 +33,6 @@ TEST(QuiverCheck, TheUndrawnShotUsesNoDrawAndTheSecondShotScores)
     };
     for (const auto& shot : cases) {
         harness::Run run;
-        run.program = PROGRAM_PATH;
         run.clock = second_scoring(shot.score);
         const harness::Outcome outcome = harness::run(run);
         EXPECT_EQ(outcome.out, first_six + shot.shot_line) << shot.score;

@@ -11,14 +11,11 @@ namespace {
 // The four shots of a duel, in the order they are fired: red, blue, red, blue.
 using Scores = std::array<int, 4>;
 
+// Each shot scores from 0 to 10.
 Scores scores_at(std::time_t second)
 {
-    const std::vector<int> draws = harness::draws_after_seed(second, 4);
-    Scores scores{};
-    for (std::size_t shot = 0; shot < scores.size(); ++shot) {
-        scores[shot] = draws[shot] % 11;
-    }
-    return scores;
+    const std::vector<int> draws = harness::values_after_seed(second, 4, 0, 10);
+    return {draws[0], draws[1], draws[2], draws[3]};
 }
 
 // The first second from 2026-01-01 on whose shots suit the test.
@@ -46,11 +43,6 @@ std::string rounds_text(const Scores& scores)
         text += shot_line("blue", scores[static_cast<std::size_t>(2 * round + 1)]);
     }
     return text;
-}
-
-harness::Outcome duel_at(std::time_t second, const std::string& input)
-{
-    return harness::play(PROGRAM_PATH, input, second);
 }
 
 const std::string tie = "We have a tie!!! \n";
@@ -92,7 +84,7 @@ TEST(TargetDuel, TheTotalsDecideTheResult)
     };
     for (const Case& duel : cases) {
         const std::time_t second = second_where(duel.suits);
-        const harness::Outcome outcome = duel_at(second, "7\n");
+        const harness::Outcome outcome = harness::play("7\n", second);
         EXPECT_EQ(outcome.out, rounds_text(scores_at(second)) + duel.result) << duel.name;
         EXPECT_EQ(outcome.end(), "exit 0") << duel.name;
     }
@@ -105,7 +97,7 @@ TEST(TargetDuel, TheClosingNumberOnlyWaits)
     const std::string whole_duel = rounds_text(scores_at(second)) + tie;
     // Ended input, a bad item before a number, and a number all end the program normally.
     for (const char* input : {"", "go 3\n", "-4\n"}) {
-        const harness::Outcome outcome = duel_at(second, input);
+        const harness::Outcome outcome = harness::play(input, second);
         EXPECT_EQ(outcome.out, whole_duel) << input;
         EXPECT_EQ(outcome.end(), "exit 0") << input;
     }

@@ -40,7 +40,6 @@ std::string halves_swapped(const std::string& text)
 harness::Outcome encipher(const Files& files, std::function<void(const fs::path&)> prepare = {})
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.unprivileged = true;  // so that read-only files and folders hold for root too
     run.files = files;
     run.prepare = prepare;

@@ -27,7 +27,6 @@ std::string every_byte_value()
 harness::Outcome copy_roster(const Files& files, std::function<void(const fs::path&)> prepare = {})
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.unprivileged = true;  // so that read-only files and folders hold for root too
     run.files = files;
     run.prepare = prepare;

@@ -14,7 +14,6 @@ harness::Outcome read_roster(const std::map<std::string, std::string>& files,
                              std::function<void(const fs::path&)> prepare = {})
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.files = files;
     run.prepare = prepare;
     return harness::run(run);

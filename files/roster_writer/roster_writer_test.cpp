@@ -15,7 +15,6 @@ harness::Outcome write_roster(const std::map<std::string, std::string>& files = 
                               std::function<void(const fs::path&)> prepare = {})
 {
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.unprivileged = true;  // so that read-only files and folders hold for root too
     run.files = files;
     run.prepare = prepare;

@@ -11,9 +11,7 @@ namespace {
 // that the assertion survives it.
 TEST(AssertDemo, ReportsTheConditionFileAndLineThenAborts)
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    const harness::Outcome outcome = harness::run(run);
+    const harness::Outcome outcome = harness::play("");
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.end(), "signal SIGABRT");
     EXPECT_NE(outcome.err.find("5>6"), std::string::npos) << outcome.err;

@@ -35,10 +35,7 @@ TEST(CircleCreator, AreaAndCircumference)
         {"1e30", "inf", "6.28318e+30"},  // the area is too large for a float
     };
     for (const auto& c : cases) {
-        harness::Run run;
-        run.program = PROGRAM_PATH;
-        run.input = std::string(c.radius) + "\n";
-        const harness::Outcome outcome = harness::run(run);
+        const harness::Outcome outcome = harness::play(std::string(c.radius) + "\n");
         EXPECT_EQ(outcome.out, circle_dialogue(c.area, c.circumference)) << c.radius;
         EXPECT_EQ(outcome.end(), "exit 0") << c.radius;
     }

@@ -5,8 +5,6 @@
 
 namespace {
 
-harness::Outcome answer(const std::string& typed) { return harness::play(PROGRAM_PATH, typed); }
-
 TEST(GreetName, GreetsTheFirstWordWithNothingAfterIt)
 {
     const struct {
@@ -19,7 +17,7 @@ TEST(GreetName, GreetsTheFirstWordWithNothingAfterIt)
         {"Wanderer", "Wanderer"},  // the input ends right after the word
     };
     for (const auto& c : cases) {
-        const harness::Outcome outcome = answer(c.typed);
+        const harness::Outcome outcome = harness::play(c.typed);
         EXPECT_EQ(outcome.out, std::string("What is your name?\nHello ") + c.name) << c.typed;
         EXPECT_EQ(outcome.end(), "exit 0") << c.typed;
     }
@@ -27,7 +25,7 @@ TEST(GreetName, GreetsTheFirstWordWithNothingAfterIt)
 
 TEST(GreetName, EndedInputGreetsNobody)
 {
-    const harness::Outcome outcome = answer("  \n");
+    const harness::Outcome outcome = harness::play("  \n");
     EXPECT_EQ(outcome.out, "What is your name?");
     EXPECT_EQ(outcome.end(), "exit 1");
 }

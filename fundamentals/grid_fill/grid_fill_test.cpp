@@ -7,9 +7,7 @@ namespace {
 
 TEST(GridFill, TheNumbers0To99OnePerLine)
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    const harness::Outcome outcome = harness::run(run);
+    const harness::Outcome outcome = harness::play("");
     std::string expected;
     for (int number = 0; number < 100; ++number) {
         expected += std::to_string(number) + "\n";

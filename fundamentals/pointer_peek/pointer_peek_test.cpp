@@ -9,9 +9,7 @@ namespace {
 
 TEST(PointerPeek, ThePointerHoldsTheAddressOfTheInteger)
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    const harness::Outcome outcome = harness::run(run);
+    const harness::Outcome outcome = harness::play("");
     EXPECT_EQ(outcome.end(), "exit 0");
 
     // Upper-case hexadecimal with leading zeros, two digits for each byte of an address.

@@ -25,10 +25,7 @@ TEST(SumTwo, SumsWrapAroundIn32Bits)
         {"3 4\n", "7"},  // both on one line: the second read takes the waiting number
     };
     for (const auto& c : cases) {
-        harness::Run run;
-        run.program = PROGRAM_PATH;
-        run.input = c.typed;
-        const harness::Outcome outcome = harness::run(run);
+        const harness::Outcome outcome = harness::play(c.typed);
         EXPECT_EQ(outcome.out, dialogue_with_sum(c.sum)) << c.typed;
         EXPECT_EQ(outcome.end(), "exit 0") << c.typed;
     }

@@ -7,9 +7,7 @@ namespace {
 
 TEST(TimesTable, TheWholeTable)
 {
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    const harness::Outcome outcome = harness::run(run);
+    const harness::Outcome outcome = harness::play("");
     const std::string expected =
         "A multiplication table:\n"
         "  1\t2\t3\t4\t5\t6\t7\t8\t9\n"

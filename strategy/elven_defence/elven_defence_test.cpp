@@ -1,4 +1,5 @@
-// elven_defence_test: the story around the three answers, and how each answer is echoed.
+// elven_defence_test: how each answer is echoed, and the hints on standard error; the
+// transcripts beside it show the story around the three answers.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -35,23 +36,10 @@ std::string story(const std::string& double_echo, const std::string& float_echo)
     return opening + after_int + after_double(double_echo) + after_float(float_echo);
 }
 
-harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
-
-TEST(ElvenDefence, EachPromptIsAnsweredOnItsOwnLine)
-{
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.dialogue = {{opening, "10\n"}, {after_int, "2.5\n"}, {after_double("2.5"), "3\n"}};
-    const harness::Outcome outcome = harness::run(run);
-    EXPECT_EQ(outcome.dialogue_fault, "");
-    EXPECT_EQ(outcome.out, story("2.5", "3"));
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
 TEST(ElvenDefence, TheIntAnswerChangesNothing)
 {
     for (const char* warriors : {"0", "10", "-5", "+7", "2147483647"}) {
-        const harness::Outcome outcome = play(std::string(warriors) + "\n2.5\n3\n");
+        const harness::Outcome outcome = harness::play(std::string(warriors) + "\n2.5\n3\n");
         EXPECT_EQ(outcome.out, story("2.5", "3")) << warriors;
         EXPECT_EQ(outcome.end(), "exit 0") << warriors;
     }
@@ -80,42 +68,18 @@ TEST(ElvenDefence, EchoesInSixSignificantDigits)
     };
     for (const Case& c : cases) {
         const harness::Outcome outcome =
-            play("10\n" + std::string(c.answer) + "\n" + c.answer + "\n");
+            harness::play("10\n" + std::string(c.answer) + "\n" + c.answer + "\n");
         EXPECT_EQ(outcome.out, story(c.double_echo, c.float_echo)) << c.answer;
     }
 }
 
-TEST(ElvenDefence, AFloatAnswerTooLargeForAFloatIsSkipped)
+TEST(ElvenDefence, SkippedAnswersGetHints)
 {
-    const harness::Outcome outcome = play("10\n1e300\n1e39 7\n");
-    EXPECT_EQ(outcome.out, story("1e+300", "7"));
-    EXPECT_EQ(outcome.err, "Please type a smaller number.\n");
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
-TEST(ElvenDefence, AFractionAtTheIntQuestionLeavesTheRestForTheDouble)
-{
-    // "2.5": the int takes 2, the double takes ".5" at once, the float waits for 3.
-    harness::Run run;
-    run.program = PROGRAM_PATH;
-    run.dialogue = {{opening, "2.5\n"}, {after_int + after_double("0.5"), "3\n"}};
-    const harness::Outcome outcome = harness::run(run);
-    EXPECT_EQ(outcome.dialogue_fault, "");
-    EXPECT_EQ(outcome.out, story("0.5", "3"));
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
-TEST(ElvenDefence, BadAnswersAreSkippedAndEndedInputStops)
-{
-    const harness::Outcome skipped = play("many 10\nlots 2.5\n. 3\n");
-    EXPECT_EQ(skipped.out, story("2.5", "3"));
-    EXPECT_EQ(skipped.err,
+    EXPECT_EQ(
+        harness::play_transcript("a_float_answer_too_large_for_a_float_is_skipped.session").err,
+        "Please type a smaller number.\n");
+    EXPECT_EQ(harness::play_transcript("bad_answers_are_skipped.session").err,
               "Please type a whole number.\nPlease type a number.\nPlease type a number.\n");
-    EXPECT_EQ(skipped.end(), "exit 0");
-
-    const harness::Outcome ended = play("10\n2.5\n");
-    EXPECT_EQ(ended.out, opening + after_int + after_double("2.5"));
-    EXPECT_EQ(ended.end(), "exit 1");
 }
 
 }  // namespace

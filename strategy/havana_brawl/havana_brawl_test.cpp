@@ -1,4 +1,5 @@
-// havana_brawl_test: the share of the coins for every kind of crowd, and the closing word.
+// havana_brawl_test: the share of the coins for every kind of crowd, and the closing word;
+// the transcripts beside it show the whole story.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -24,8 +25,6 @@ std::string share(const std::string& each, const std::string& left_over)
            "There is a big drunken brawl for the last " + left_over + " coins.";
 }
 
-harness::Outcome play(const std::string& input) { return harness::play(PROGRAM_PATH, input); }
-
 TEST(HavanaBrawl, DivisionTruncatesTowardZeroAndTheRemainderKeepsTheSignOf107)
 {
     struct Case {
@@ -46,29 +45,20 @@ TEST(HavanaBrawl, DivisionTruncatesTowardZeroAndTheRemainderKeepsTheSignOf107)
         {"2147483647", "2147483638", "0", "107"},
     };
     for (const Case& c : cases) {
-        const harness::Outcome outcome = play(std::string(c.buddies) + "\nbye\n");
+        const harness::Outcome outcome = harness::play(std::string(c.buddies) + "\nbye\n");
         EXPECT_EQ(outcome.out, opening + battle(c.left) + share(c.each, c.left_over)) << c.buddies;
         EXPECT_EQ(outcome.end(), "exit 0") << c.buddies;
     }
 }
 
-TEST(HavanaBrawl, NineBuddiesLeaveNobodyToShareWith)
-{
-    const harness::Outcome outcome = play("9\nbye\n");
-    EXPECT_EQ(outcome.out,
-              opening + battle("0") + "There is nobody left to share the 107 gold coins with.");
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
-TEST(HavanaBrawl, ACrowdTooFarBelowZeroIsAskedForAgain)
+TEST(HavanaBrawl, ACrowdTooFarBelowZeroGetsAHint)
 {
     // Nine fewer than these would not fit in an int.
-    const harness::Outcome outcome = play("-2147483648 -2147483640 19 bye\n");
-    EXPECT_EQ(outcome.out, opening + battle("10") + share("10", "7"));
+    const harness::Outcome outcome =
+        harness::play_transcript("a_crowd_too_far_below_zero_is_asked_for_again.session");
     EXPECT_EQ(outcome.err,
               "Please type a whole number from -2147483639 to 2147483647.\n"
               "Please type a whole number from -2147483639 to 2147483647.\n");
-    EXPECT_EQ(outcome.end(), "exit 0");
 }
 
 TEST(HavanaBrawl, TheStoryWaitsForTheClosingWord)
@@ -76,7 +66,6 @@ TEST(HavanaBrawl, TheStoryWaitsForTheClosingWord)
     // The input stays open after the number: the program must still be waiting
     // at the end of the story when the time is up.
     harness::Run run;
-    run.program = PROGRAM_PATH;
     run.dialogue = {{opening, "19\n"},
                     {battle("10") + share("10", "7") + "(never written)", "arr\n"}};
     run.time_limit = std::chrono::milliseconds(1500);
@@ -88,17 +77,10 @@ TEST(HavanaBrawl, TheStoryWaitsForTheClosingWord)
 TEST(HavanaBrawl, EndedInputAtTheClosingWordEndsTheStoryNormally)
 {
     for (const char* input : {"19\n", "19   \n\n", "9\n"}) {
-        const harness::Outcome outcome = play(input);
+        const harness::Outcome outcome = harness::play(input);
         EXPECT_EQ(outcome.end(), "exit 0") << input;
         EXPECT_EQ(outcome.err, "") << input;
     }
-}
-
-TEST(HavanaBrawl, EndedInputBeforeTheNumberIsAnError)
-{
-    const harness::Outcome outcome = play("");
-    EXPECT_EQ(outcome.out, opening);
-    EXPECT_EQ(outcome.end(), "exit 1");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// snail_races_test: races at a fixed second, so every winner is known beforehand.
+// snail_races_test: bets and races at fixed seconds, so every winner is known beforehand;
+// the transcripts beside it show the menu and a race watched.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -32,13 +33,10 @@ std::string bet_on(int snail, long long amount, int winner)
            "?" + race(winner, result);
 }
 
+// The winner of each race: one draw per race, a snail from 1 to 3.
 std::vector<int> winners_at(std::time_t second, int races)
 {
-    std::vector<int> winners;
-    for (const int draw : harness::draws_after_seed(second, races)) {
-        winners.push_back(draw % 3 + 1);
-    }
-    return winners;
+    return harness::values_after_seed(second, races, 1, 3);
 }
 
 // The first second from 2026-01-01 on at which the first races end as wanted.
@@ -56,36 +54,9 @@ std::time_t second_where(const std::vector<bool>& snail_one_wins)
     });
 }
 
-harness::Outcome play(const std::string& answers, std::optional<std::time_t> second = {})
+TEST(SnailRaces, LeavingAtTheFirstMenuWritesNothingToStandardError)
 {
-    return harness::play(PROGRAM_PATH, answers, second);
-}
-
-TEST(SnailRaces, LeavingAtTheFirstMenu)
-{
-    const harness::Outcome outcome = play("0\n");
-    EXPECT_EQ(outcome.out, welcome + money_line(200) + menu);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
-TEST(SnailRaces, ChoicesOutsideTheMenuRepeatItWithoutTheMoney)
-{
-    const harness::Outcome outcome = play("5 -1 0\n");
-    EXPECT_EQ(outcome.out, welcome + money_line(200) + menu + menu + menu);
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
-TEST(SnailRaces, WatchingLosesNothing)
-{
-    const std::time_t second = 1767225600;
-    const std::vector<int> winners = winners_at(second, 2);
-    const harness::Outcome outcome = play("4 4 0\n", second);
-    EXPECT_EQ(outcome.out,
-              welcome + money_line(200) + menu + race(winners[0], " You loose 0 dollars.") +
-                  money_line(200) + menu + race(winners[1], " You loose 0 dollars.") +
-                  money_line(200) + menu);
-    EXPECT_EQ(outcome.end(), "exit 0");
+    EXPECT_EQ(harness::play_transcript("leaving_at_the_first_menu.session").err, "");
 }
 
 TEST(SnailRaces, BetsWonAndLost)
@@ -123,7 +94,7 @@ TEST(SnailRaces, BetsWonAndLost)
             expected +=
                 bet_on(1, game[i].amount, winners[i]) + money_line(game[i].money_after) + menu;
         }
-        const harness::Outcome outcome = play(answers + "0\n", second);
+        const harness::Outcome outcome = harness::play(answers + "0\n", second);
         EXPECT_EQ(outcome.out, expected) << answers;
         EXPECT_EQ(outcome.end(), "exit 0") << answers;
     }
@@ -140,7 +111,7 @@ TEST(SnailRaces, EachRaceMakesOneDrawFromTheClockSeed)
     for (int i = 0; i < races; ++i) {
         answers += "4\n";
     }
-    const harness::Outcome outcome = play(answers + "0\n", second);
+    const harness::Outcome outcome = harness::play(answers + "0\n", second);
     std::string expected = welcome + money_line(200) + menu;
     std::array<int, 4> wins{};
     for (const int winner : winners_at(second, races)) {
@@ -154,16 +125,12 @@ TEST(SnailRaces, EachRaceMakesOneDrawFromTheClockSeed)
     }
 }
 
-TEST(SnailRaces, BadAndEndedInputAtTheBet)
+TEST(SnailRaces, AWordAsTheBetGetsAHintAndEndedInputIsReported)
 {
-    // A word as the bet is skipped with a hint; then the input ends before a bet.
-    const harness::Outcome outcome = play("2 plenty\n");
-    EXPECT_EQ(outcome.out,
-              welcome + money_line(200) + menu + "Snail 2 is a good choice!\n" +
-                  "How much would you like to bet on your snail 2?");
+    const harness::Outcome outcome =
+        harness::play_transcript("a_word_as_the_bet_is_skipped_then_the_input_ends.session");
     EXPECT_EQ(outcome.err,
               "Please type a whole number.\nThe input ended before an answer was given.\n");
-    EXPECT_EQ(outcome.end(), "exit 1");
 }
 
 }  // namespace

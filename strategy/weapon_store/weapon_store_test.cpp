@@ -1,4 +1,5 @@
-// weapon_store_test: the purse after each number of broadswords, and the counts refused.
+// weapon_store_test: the purse after each number of broadswords, and the hints on standard
+// error for what the transcripts beside it refuse.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -21,8 +22,6 @@ std::string closing(const std::string& gold_left, const std::string& gold,
            "Thank you for shopping at the Weapon Store. Have a nice day, Sir Galahad";
 }
 
-harness::Outcome shop(const std::string& answers) { return harness::play(PROGRAM_PATH, answers); }
-
 TEST(WeaponStore, ThePurseAfterEachCount)
 {
     struct Case {
@@ -44,38 +43,31 @@ TEST(WeaponStore, ThePurseAfterEachCount)
         {"65535", "-235875", "-235874", "-5"},
     };
     for (const Case& c : cases) {
-        const harness::Outcome outcome = shop(std::string("Galahad\n") + c.count + "\n");
+        const harness::Outcome outcome = harness::play(std::string("Galahad\n") + c.count + "\n");
         EXPECT_EQ(outcome.out, opening + closing(c.gold_left, c.gold, c.silver)) << c.count;
         EXPECT_EQ(outcome.err, "") << c.count;
         EXPECT_EQ(outcome.end(), "exit 0") << c.count;
     }
 }
 
-TEST(WeaponStore, CountsOutsideSixteenBitsAreSkippedWithAHint)
+TEST(WeaponStore, RefusedCountsGetHints)
 {
-    // 65536 and -1 do not fit an unsigned 16-bit count; the 2 after them is taken.
-    const harness::Outcome outcome = shop("Galahad\n65536\n-1\n2\n");
-    EXPECT_EQ(outcome.out, opening + closing("43.994", "43", "6"));
+    // 65536 and -1 do not fit an unsigned 16-bit count.
+    const harness::Outcome outcome =
+        harness::play_transcript("counts_outside_sixteen_bits_are_skipped.session");
     EXPECT_EQ(outcome.err,
               "Please type a whole number from 0 to 65535.\n"
               "Please type a whole number from 0 to 65535.\n");
-    EXPECT_EQ(outcome.end(), "exit 0");
+
+    const harness::Outcome named =
+        harness::play_transcript("a_second_word_of_the_name_is_read_as_the_count.session");
+    EXPECT_NE(named.err.find("whole number"), std::string::npos);
 }
 
-TEST(WeaponStore, ASecondWordOfTheNameIsReadAsTheCount)
+TEST(WeaponStore, InputEndingBeforeTheCountIsReported)
 {
-    const harness::Outcome outcome = shop("Galahad the Pure\n1\n");
-    EXPECT_EQ(outcome.out, opening + closing("47.594", "47", "3"));
-    EXPECT_NE(outcome.err.find("whole number"), std::string::npos);
-    EXPECT_EQ(outcome.end(), "exit 0");
-}
-
-TEST(WeaponStore, InputEndingBeforeTheCountEndsTheProgram)
-{
-    const harness::Outcome outcome = shop("Galahad\n");
-    EXPECT_EQ(outcome.out, opening);
-    EXPECT_EQ(outcome.err, "The input ended before an answer was given.\n");
-    EXPECT_EQ(outcome.end(), "exit 1");
+    EXPECT_EQ(harness::play_transcript("input_ending_before_the_count.session").err,
+              "The input ended before an answer was given.\n");
 }
 
 }  // namespace

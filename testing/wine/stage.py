@@ -7,8 +7,9 @@ Checks, each counted once as passed, failed or skipped:
   build/NAME          every program of the catalogue was built as a .exe that needs
                       no DLL beyond the system's own; the window programs import the
                       user, GDI and DirectDraw libraries they call
-  NAME/session/...    every transcript of the console programs, replayed against the
-                      .exe with the line breaks that the Windows console writes (CR LF);
+  NAME/session/...    every transcript of the console programs, read by the transcript
+                      player itself (replay --parse) and replayed against the .exe with
+                      the line breaks that the Windows console writes (CR LF);
                       transcripts that fix the clock are skipped, the clock cannot be
                       fixed under wine
   files/...           the roster programs on the 58-byte CR LF roster
@@ -21,6 +22,7 @@ Checks, each counted once as passed, failed or skipped:
 The last line is "N passed, N failed, N skipped"; the exit status is 1 on any failure.
 """
 import concurrent.futures
+import json
 import os
 import re
 import select
@@ -176,20 +178,16 @@ def check_built(program):
 # ---------------------------------------------------------------- transcripts
 
 OPEN, CLOSE = "\u00ab", "\u00bb"  # « and », around an answer
-END_MARK = re.compile(r"\[(exit \d+|signal SIG[A-Z0-9]+)\]\n?$")
 
 
-def sessions_in_markdown(text):
-    blocks, block = [], None
-    for line in text.split("\n"):
-        if block is None and line == "```session":
-            block = []
-        elif block is not None and line == "```":
-            blocks.append("".join(part + "\n" for part in block))
-            block = None
-        elif block is not None:
-            block.append(line)
-    return blocks
+def parsed_transcripts(path):
+    """The transcripts of a .session file or a README, as the transcript player reads
+    them (replay --parse), so that the two cannot read a transcript differently."""
+    done = subprocess.run([str(REPLAY), "--parse", str(path)], capture_output=True, text=True,
+                          timeout=30, check=False)
+    if done.returncode != 0:
+        raise ValueError(done.stderr.strip() or f"replay --parse {path} failed")
+    return json.loads(done.stdout)["transcripts"]
 
 
 def for_windows(transcript):
@@ -199,50 +197,50 @@ def for_windows(transcript):
     the program's output becomes CR LF, and each answer is typed with CR LF (the
     player's CR goes inside the «», since the player always sends the LF itself).
     An abort ends a Windows program with status 3."""
-    if transcript.startswith("% clock "):
+    if transcript["clock"] is not None:
         return None
-    end = END_MARK.search(transcript)
-    body = transcript[: end.start()] if end else transcript
-    converted, at = "", 0
-    while True:
-        opening = body.find(OPEN, at)
-        if opening < 0:
-            break
-        closing = body.index(CLOSE, opening)
-        converted += body[at:opening].replace("\n", "\r\n") + body[opening:closing] + "\r" + CLOSE
-        at = closing + 1
-        if body.startswith("\n", at):
-            converted += "\n"
-            at += 1
-    converted += body[at:].replace("\n", "\r\n")
+    text = ""
+    for exchange in transcript["dialogue"]:
+        answer = exchange["answer"][:-1]  # the line break is typed after the »
+        text += exchange["output_before"].replace("\n", "\r\n") + OPEN + answer + "\r" + CLOSE + "\n"
+    text += transcript["output_after"].replace("\n", "\r\n")
+    end = transcript["end"]
     if end:
-        ending = "exit 3" if end.group(1) == "signal SIGABRT" else end.group(1)
-        converted += f"[{ending}]\n"
-    return converted
+        text += "[" + ("exit 3" if end == "signal SIGABRT" else end) + "]\n"
+    return text
 
 
 def transcripts_of(program):
-    """(name, text) of every transcript of the program: its .session files and the
-    ```session blocks of its README."""
-    found = [(path.stem, path.read_text()) for path in sorted(program.folder.glob("*.session"))]
+    """Every transcript of the program: its .session files and the ```session blocks
+    of its README, each with its name."""
+    paths = sorted(program.folder.glob("*.session"))
     readme = program.folder / "README.md"
     if readme.exists():
-        blocks = sessions_in_markdown(readme.read_text())
-        for number, block in enumerate(blocks, 1):
-            found.append(("readme" if len(blocks) == 1 else f"readme-{number}", block))
-    return found
+        paths.append(readme)
+    return [transcript for path in paths for transcript in parsed_transcripts(path)]
+
+
+wrappers_lock = threading.Lock()
 
 
 def wrapper_for(program):
-    """A small script that starts the .exe under wine, for the transcript player."""
+    """A small script that starts the .exe under wine, for the transcript player.
+    It is written once: the transcripts of a program are played at the same time,
+    and a script rewritten while another check starts it cannot be started."""
     wrapper = WORK / "bin" / program.name
-    wrapper.parent.mkdir(parents=True, exist_ok=True)
-    wrapper.write_text(f'#!/bin/sh\nexec wine "{program.exe}"\n')
-    wrapper.chmod(0o755)
+    with wrappers_lock:
+        if not wrapper.exists():
+            wrapper.parent.mkdir(parents=True, exist_ok=True)
+            written = wrapper.with_suffix(".new")
+            written.write_text(f'#!/bin/sh\nexec wine "{program.exe}"\n')
+            written.chmod(0o755)
+            written.replace(wrapper)
     return wrapper
 
 
-def replay_check(program, name, transcript):
+def replay_check(program, transcript):
+    name = transcript["name"]
+
     def test():
         windows = for_windows(transcript)
         if windows is None:
@@ -811,8 +809,13 @@ def main():
     checks = [(f"build/{program.name}", lambda program=program: check_built(program))
               for program in programs]
     for program in console:
-        for name, text in transcripts_of(program):
-            checks.append(replay_check(program, name, text))
+        try:
+            transcripts = transcripts_of(program)
+        except ValueError as error:
+            checks.append((f"{program.group}/{program.name}/session", lambda error=error: str(error)))
+            continue
+        for transcript in transcripts:
+            checks.append(replay_check(program, transcript))
     for title, name, placed, out, files in FILE_CASES:
         checks.append(file_check(title, by_name[name], placed, out, files))
     checks.append(assert_check(by_name["assert_demo"]))

@@ -311,5 +311,4 @@ std::string RunningProgram::errors() const
     return text.str();
 }
 
-
 }  // namespace window_testing

@@ -1,0 +1,62 @@
+# The packages of the collection, made by `cpack` in a build folder:
+#   build/default   a Debian package, teaching-collection_VERSION_ARCH.deb
+#   build/windows   a zip for Windows, teaching-collection-VERSION-windows.zip
+# Both hold the launcher, the 46 programs with the catalogue beside them, every
+# program's sources and README, and a README of the package's own.
+
+install(FILES ${CMAKE_SOURCE_DIR}/catalogue.tsv DESTINATION ${COLLECTION_INSTALL_PROGRAMS})
+# The sources as a learner reads them: the programs, the shared code and the pictures
+# the READMEs show; the tests stay behind, as they need the test harness.
+install(DIRECTORY common adventures strategy games classes files fundamentals windows docs
+  DESTINATION ${COLLECTION_INSTALL_SOURCES}
+  FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "*.md" PATTERN "*.png"
+  PATTERN "*_test.cpp" EXCLUDE)
+
+# The README of the installed copy speaks of what is installed, where it stands.
+if(WIN32)
+  set(PACKAGE_LAUNCHER "teaching-collection.exe")
+  set(PACKAGE_CONSOLE "from a console (Command Prompt or PowerShell) in this folder")
+  set(PACKAGE_WHERE "beside this README")
+  set(PACKAGE_LAUNCHER_PATH "teaching-collection.exe")
+  set(PACKAGE_PROGRAMS "programs\\")
+  set(PACKAGE_SOURCES "source\\")
+  set(PACKAGE_FILES "%USERPROFILE%\\teaching-collection-files")
+else()
+  set(PACKAGE_LAUNCHER "teaching-collection")
+  set(PACKAGE_CONSOLE "from a terminal")
+  set(PACKAGE_WHERE
+    "under `/usr` for the Debian package, under the installation folder otherwise")
+  set(PACKAGE_LAUNCHER_PATH "${COLLECTION_INSTALL_LAUNCHER}/teaching-collection")
+  set(PACKAGE_PROGRAMS "${COLLECTION_INSTALL_PROGRAMS}/")
+  set(PACKAGE_SOURCES "${COLLECTION_INSTALL_SOURCES}/")
+  set(PACKAGE_FILES "~/teaching-collection-files")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/cmake/package-README.md.in
+  ${CMAKE_BINARY_DIR}/package/README.md @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/README.md DESTINATION ${COLLECTION_INSTALL_README})
+
+set(CPACK_PACKAGE_NAME teaching-collection)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VENDOR "The teaching collection")
+set(CPACK_PACKAGE_CONTACT "The teaching collection <teaching-collection@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "46 small C++ programs for beginners to read, play and change")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Console games and stories, file programs, demonstrations of the language's fundamentals and three window programs, each with its source and README. The command teaching-collection lists them step by step and runs them.")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME teaching-collection-${CPACK_PACKAGE_VERSION}-windows)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION education)
+  # dpkg-shlibdeps finds the libraries the window programs link (SDL2, GTK, X11)
+  # and writes their packages into Depends.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)

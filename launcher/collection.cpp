@@ -1,0 +1,199 @@
+// collection: reads the catalogue and finds the programs relative to the launcher.
+#include "collection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+const std::string executable_suffix = ".exe";
+#else
+const std::string executable_suffix;
+#endif
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool is_file(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The source folder that a CMake build folder was configured from, or an empty path.
+fs::path configured_source(const fs::path& build_folder)
+{
+    std::ifstream cache(build_folder / "CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    std::string line;
+    while (std::getline(cache, line)) {
+        if (line.starts_with(key)) {
+            return fs::path(line.substr(key.size()));
+        }
+    }
+    return {};
+}
+
+// The user's home folder, or the current folder when there is none.
+fs::path home_folder()
+{
+#ifdef _WIN32
+    const char* home = std::getenv("USERPROFILE");
+#else
+    const char* home = std::getenv("HOME");
+#endif
+    if (home != nullptr && *home != '\0') {
+        return fs::path(home);
+    }
+    return fs::current_path();
+}
+
+}  // namespace
+
+std::vector<Program> parse_catalogue(const std::string& text)
+{
+    std::vector<Program> programs;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::istringstream columns(line);
+        std::string field;
+        while (std::getline(columns, field, '\t')) {
+            fields.push_back(field);
+        }
+        if (fields.size() < 5) {
+            throw std::runtime_error("a line of the catalogue has fewer than five columns: " +
+                                     line);
+        }
+        programs.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+    }
+    return programs;
+}
+
+fs::path own_path()
+{
+#ifdef _WIN32
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
+           path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(length);
+    return fs::path(path);
+#else
+    return fs::read_symlink("/proc/self/exe");
+#endif
+}
+
+Collection Collection::around(const fs::path& launcher_path)
+{
+    Collection collection;
+    const fs::path here = launcher_path.parent_path();
+
+    // A build folder: the launcher stands in build/NAME/launcher/, every program in
+    // build/NAME/GROUP/PROGRAM/, and the catalogue and sources in the configured source.
+    const fs::path source = configured_source(here.parent_path());
+    if (!source.empty() && is_file(source / "catalogue.tsv")) {
+        collection.build_folder_ = here.parent_path();
+        collection.sources_folder_ = source;
+        collection.working_folder_ = source / "play-files";
+        collection.read_catalogue(source / "catalogue.tsv");
+        return collection;
+    }
+
+    // An installed copy or an unpacked package: the folders are the ones the build
+    // installs to, relative to the launcher's own folder.
+    const fs::path programs = (here / PROGRAMS_FROM_LAUNCHER).lexically_normal();
+    if (is_file(programs / "catalogue.tsv")) {
+        collection.programs_folder_ = programs;
+        collection.sources_folder_ = (here / SOURCES_FROM_LAUNCHER).lexically_normal();
+        collection.working_folder_ = home_folder() / "teaching-collection-files";
+        collection.read_catalogue(programs / "catalogue.tsv");
+        return collection;
+    }
+    throw std::runtime_error("no catalogue of the programs was found: it belongs in " +
+                             (programs / "catalogue.tsv").string() + " or, in a build folder, " +
+                             "in the source folder that " +
+                             (here.parent_path() / "CMakeCache.txt").string() + " names");
+}
+
+void Collection::read_catalogue(const fs::path& catalogue)
+{
+    programs_ = parse_catalogue(read_text(catalogue));
+    if (programs_.empty()) {
+        throw std::runtime_error(catalogue.string() + " lists no programs");
+    }
+    for (const Program& program : programs_) {
+        auto step = std::find_if(steps_.begin(), steps_.end(), [&](const Step& known) {
+            return known.title == program.step;
+        });
+        if (step == steps_.end()) {
+            step = steps_.insert(steps_.end(), {program.step, {}});
+        }
+        step->programs.push_back(program);
+    }
+}
+
+const Program* Collection::find(const std::string& name) const
+{
+    for (const Program& program : programs_) {
+        if (program.name == name) {
+            return &program;
+        }
+    }
+    return nullptr;
+}
+
+fs::path Collection::executable(const Program& program) const
+{
+    const std::string file = program.name + executable_suffix;
+    if (in_build_folder()) {
+        return build_folder_ / program.group / program.name / file;
+    }
+    return programs_folder_ / file;
+}
+
+fs::path Collection::source_folder(const Program& program) const
+{
+    return sources_folder_ / program.group / program.name;
+}
+
+std::optional<std::string> Collection::build_failure(const Program& program) const
+{
+    if (!in_build_folder()) {
+        return std::nullopt;
+    }
+    const fs::path log = build_folder_ / "build-failures" / (program.name + ".log");
+    if (!is_file(log)) {
+        return std::nullopt;
+    }
+    return read_text(log);
+}
+
+}  // namespace launcher

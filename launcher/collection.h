@@ -1,0 +1,65 @@
+// collection: the programs of the collection as the catalogue lists them, and where
+// their executables, sources and working folder lie, found from the launcher's own place.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+// One row of the catalogue.
+struct Program {
+    std::string group;  // the folder the program lives in, e.g. "fundamentals"
+    std::string name;
+    std::string idea;  // the idea it shows
+    std::string kind;  // console, files or window
+    std::string step;  // the learning step it belongs to
+};
+
+// The programs of one learning step, in the learners' order.
+struct Step {
+    std::string title;
+    std::vector<Program> programs;
+};
+
+class Collection {
+public:
+    // The collection around the launcher at `launcher_path`: a build folder, an
+    // installed copy or an unpacked package. Throws std::runtime_error, saying where
+    // it looked, when there is no catalogue to be found.
+    static Collection around(const std::filesystem::path& launcher_path);
+
+    const std::vector<Program>& programs() const { return programs_; }
+    const std::vector<Step>& steps() const { return steps_; }
+    const Program* find(const std::string& name) const;
+
+    std::filesystem::path executable(const Program& program) const;
+    // The folder with the program's source and README.
+    std::filesystem::path source_folder(const Program& program) const;
+    // The folder every program runs in, where the file programs keep their files.
+    const std::filesystem::path& working_folder() const { return working_folder_; }
+    // What the compiler said when the program last failed to build, if it did.
+    std::optional<std::string> build_failure(const Program& program) const;
+    // True when the launcher runs from a build folder (./play).
+    bool in_build_folder() const { return !build_folder_.empty(); }
+
+private:
+    std::vector<Program> programs_;
+    std::vector<Step> steps_;
+    std::filesystem::path build_folder_;     // set in a build folder
+    std::filesystem::path programs_folder_;  // set in an installed copy
+    std::filesystem::path sources_folder_;
+    std::filesystem::path working_folder_;
+
+    void read_catalogue(const std::filesystem::path& catalogue);
+};
+
+// The programs of the catalogue file's text, in its order.
+std::vector<Program> parse_catalogue(const std::string& text);
+
+// The launcher's own executable.
+std::filesystem::path own_path();
+
+}  // namespace launcher

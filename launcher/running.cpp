@@ -1,0 +1,195 @@
+// running: one program started and waited for, on POSIX systems and on Windows.
+#include "running.h"
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace launcher {
+
+namespace {
+
+// The two programs whose abnormal end is their lesson.
+bool aborts_by_design(const Program& program)
+{
+    return program.name == "minefield" || program.name == "assert_demo";
+}
+
+#ifdef _WIN32
+// abort() ends a Windows program with status 3.
+bool is_abort(const Ending& ending) { return ending.status == 3; }
+#else
+bool is_abort(const Ending& ending) { return ending.by_signal && ending.status == SIGABRT; }
+#endif
+
+std::string signal_name(int number)
+{
+    switch (number) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGTERM:
+        return "SIGTERM";
+    default:
+        return "signal " + std::to_string(number);
+    }
+}
+
+// What the signal means for a learner, without the signal's name.
+std::string signal_in_words(int number)
+{
+    switch (number) {
+    case SIGINT:
+        return "was stopped with Ctrl+C";
+    case SIGABRT:
+        return "ended by abort";
+    case SIGSEGV:
+        return "crashed: it touched memory that is not its own";
+    case SIGFPE:
+        return "crashed: an arithmetic error, such as a division by zero";
+    default:
+        return "was ended by a signal";
+    }
+}
+
+}  // namespace
+
+std::string ending_in_words(const Program& program, const Ending& ending)
+{
+    const std::string& name = program.name;
+    if (is_abort(ending) && aborts_by_design(program)) {
+        const std::string status = ending.by_signal ? signal_name(ending.status)
+                                                    : "status " + std::to_string(ending.status);
+        return name + " ended by abort, as this program means to (" + status + ").";
+    }
+    if (ending.by_signal) {
+        return name + " " + signal_in_words(ending.status) + " (" + signal_name(ending.status) +
+               ").";
+    }
+#ifdef _WIN32
+    // A Windows program that crashes ends with the code of the exception that stopped it,
+    // 0xC0000005 for memory that is not its own.
+    if (ending.status < 0) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(ending.status));
+        return name + " crashed (status " + code + ").";
+    }
+#endif
+    const std::string status = "(status " + std::to_string(ending.status) + ")";
+    if (ending.status == 0) {
+        return name + " ended normally " + status + ".";
+    }
+    // The statuses that a program gives a meaning of its own.
+    if (name == "roster_reader" && ending.status == 1) {
+        return name + " found no dragons.txt to read; roster_writer writes it " + status + ".";
+    }
+    if (name == "first_message_box" && (ending.status == 1 || ending.status == 2)) {
+        return name + " ended with the button " + (ending.status == 1 ? "OK" : "Cancel") +
+               " chosen " + status + ".";
+    }
+    // Every console program ends with status 1 when its input ends before an answer.
+    if (program.kind != "window" && ending.status == 1) {
+        return name + " stopped because the input ended " + status + ".";
+    }
+    return name + " ended with an error " + status + ".";
+}
+
+int status_of(const Ending& ending)
+{
+    return ending.by_signal ? 128 + ending.status : ending.status;
+}
+
+#ifdef _WIN32
+
+Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder)
+{
+    std::wstring command_line = L"\"" + executable.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(executable.c_str(),
+                        command_line.data(),
+                        nullptr,
+                        nullptr,
+                        TRUE,
+                        0,
+                        nullptr,
+                        folder.c_str(),
+                        &startup,
+                        &process)) {
+        throw std::runtime_error(executable.string() + " could not be started (error " +
+                                 std::to_string(GetLastError()) + ")");
+    }
+    // Ctrl+C goes to every program of the console: the launcher lets it pass.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return {false, static_cast<int>(status)};
+}
+
+#else
+
+Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder)
+{
+    // The launcher ignores Ctrl+C while the program runs, as a shell does; the
+    // program gets back the usual handling before it starts.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old_interrupt {};
+    struct sigaction old_quit {};
+    sigaction(SIGINT, &ignore, &old_interrupt);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        sigaction(SIGINT, &old_interrupt, nullptr);
+        sigaction(SIGQUIT, &old_quit, nullptr);
+        if (chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        const std::string path = executable.string();
+        const std::string name = executable.filename().string();
+        char* const arguments[] = {const_cast<char*>(name.c_str()), nullptr};
+        execv(path.c_str(), arguments);
+        _exit(127);
+    }
+    int status = 0;
+    const bool started = child > 0;
+    while (started && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    sigaction(SIGINT, &old_interrupt, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    if (!started) {
+        throw std::runtime_error(std::string("no program could be started: ") +
+                                 std::strerror(errno));
+    }
+    if (WIFSIGNALED(status)) {
+        return {true, WTERMSIG(status)};
+    }
+    return {false, WEXITSTATUS(status)};
+}
+
+#endif
+
+}  // namespace launcher

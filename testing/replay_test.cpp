@@ -1,0 +1,121 @@
+// replay_test: how transcripts are read, the JSON that `replay --parse` prints for them,
+// and the settings a run gives its program.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+harness::Outcome parse(const std::map<std::string, std::string>& files, const std::string& file)
+{
+    harness::Run run;
+    run.program = REPLAY_PATH;
+    run.arguments = {"--parse", file};
+    run.files = files;
+    return harness::run(run);
+}
+
+const std::string shop_transcript =
+    "% clock 1767225600\n"
+    "Welcome to the store.\n"
+    "\xC2\xAB"
+    "3\xC2\xBB\n"
+    "You bought a \"Camel\"\n"
+    "\xC2\xAB"
+    "Ann Bob\xC2\xBB\n"
+    "See ya!\tBye\n"
+    "[exit 0]\n";
+
+TEST(Replay, ParsesASessionFileIntoItsDialogue)
+{
+    const harness::Outcome outcome =
+        parse({{"buying_a_camel.session", shop_transcript}}, "buying_a_camel.session");
+    EXPECT_EQ(outcome.out,
+              "{\"transcripts\": [\n"
+              "  {\"name\": \"buying_a_camel\", \"clock\": 1767225600, \"dialogue\": ["
+              "{\"output_before\": \"Welcome to the store.\\n\", \"answer\": \"3\\n\"}, "
+              "{\"output_before\": \"You bought a \\\"Camel\\\"\\n\", \"answer\": \"Ann Bob\\n\"}"
+              "], \"output_after\": \"See ya!\\u0009Bye\\n\", \"end\": \"exit 0\"}\n"
+              "]}\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST(Replay, ParsesEverySessionBlockOfAReadme)
+{
+    const std::string readme =
+        "# A program\n\n```session\nHello\n\xC2\xAB"
+        "Ann\xC2\xBB\nHello Ann\n[exit 0]\n```\n\n"
+        "Text between.\n\n```session\nAborted\n[signal SIGABRT]\n```\n"
+        "```sh\nnot a session\n```\n"
+        "```session\nNo end\n```\n";
+    const harness::Outcome outcome = parse({{"README.md", readme}}, "README.md");
+    EXPECT_EQ(outcome.out,
+              "{\"transcripts\": [\n"
+              "  {\"name\": \"readme\", \"clock\": null, \"dialogue\": ["
+              "{\"output_before\": \"Hello\\n\", \"answer\": \"Ann\\n\"}], "
+              "\"output_after\": \"Hello Ann\\n\", \"end\": \"exit 0\"},\n"
+              "  {\"name\": \"readme-2\", \"clock\": null, \"dialogue\": [], "
+              "\"output_after\": \"Aborted\\n\", \"end\": \"signal SIGABRT\"},\n"
+              "  {\"name\": \"readme-3\", \"clock\": null, \"dialogue\": [], "
+              "\"output_after\": \"No end\\n\", \"end\": null}\n"
+              "]}\n");
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST(Replay, AMalformedFileIsRefusedWithAReason)
+{
+    const struct {
+        const char* file;
+        std::string content;
+        const char* reason;
+    } cases[] = {
+        {"open.session",
+         "Name?\n\xC2\xAB"
+         "Ann\n[exit 0]\n",
+         "not closed with \xC2\xBB"},
+        {"close.session", "Name?\nAnn\xC2\xBB\n[exit 0]\n", "was not opened with \xC2\xAB"},
+        {"end.session", "Name?\n[exit 0]\nmore\n", "stands before the end"},
+        {"README.md", "```session\nName?\n", "not closed with ```"},
+        {"missing.session", "", "cannot read"},
+    };
+    for (const auto& c : cases) {
+        const std::map<std::string, std::string> files =
+            c.content.empty() ? std::map<std::string, std::string>{}
+                              : std::map<std::string, std::string>{{c.file, c.content}};
+        const harness::Outcome outcome = parse(files, c.file);
+        EXPECT_EQ(outcome.out, "") << c.file;
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << c.file << ": " << outcome.err;
+        EXPECT_EQ(outcome.end(), "exit 2") << c.file;
+    }
+}
+
+TEST(Replay, AnAnswerKeepsItsSpacesAndEmptyAnswersCount)
+{
+    const harness::Transcript transcript = harness::parse_transcript(
+        "Name?\n\xC2\xAB  Sir Lancelot \xC2\xBB\n\xC2\xAB\xC2\xBB\nBye\n[exit 1]");
+    ASSERT_EQ(transcript.dialogue.size(), 2u);
+    EXPECT_EQ(transcript.dialogue[0].answer, "  Sir Lancelot \n");
+    EXPECT_EQ(transcript.dialogue[1].output_before, "");
+    EXPECT_EQ(transcript.dialogue[1].answer, "\n");
+    EXPECT_EQ(transcript.output_after, "Bye\n");
+    EXPECT_EQ(transcript.end, "exit 1");
+    EXPECT_EQ(transcript.clock, std::nullopt);
+}
+
+// A setting of the run takes the place of the one the tests inherited: a program
+// sees only the first of two settings of one name.
+TEST(Harness, ARunsSettingsReplaceInheritedOnes)
+{
+    ::setenv("TZ", "Europe/Paris", 1);
+    harness::Run run;
+    run.program = "/usr/bin/env";
+    run.environment = {"TZ=Asia/Tokyo"};
+    run.clock = 1767225600;
+    const harness::Outcome outcome = harness::run(run);
+    EXPECT_EQ(outcome.out.find("TZ=Europe/Paris"), std::string::npos);
+    EXPECT_NE(outcome.out.find("\nTZ=Asia/Tokyo\n"), std::string::npos);
+    EXPECT_NE(outcome.out.find("FAKETIME="), std::string::npos);
+}
+
+}  // namespace
