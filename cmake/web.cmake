@@ -11,6 +11,12 @@
 set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
+# Compiled for size, linked at -O2: at -Os or -Oz the link also runs the
+# JavaScript and import-name minifiers, four more passes over the glue that
+# take as long as the rest of the link and save a kilobyte or two.
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-DNDEBUG")
+add_compile_options(-Os)
+
 # The same random values as the C library of the Linux build, for the same seed.
 add_library(glibc_random OBJECT "${WEB_SOURCE_DIR}/glibc_random.cpp")
 target_link_libraries(glibc_random PRIVATE collection_options)
@@ -30,7 +36,7 @@ target_link_options(collection_options INTERFACE
   -sEXPORTED_FUNCTIONS=_main,_emscripten_force_exit
   -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--js-library ${WEB_SOURCE_DIR}/console_library.js"
-  $<$<CONFIG:MinSizeRel>:-Oz>)
+  -O2)
 
 # Called by collection_program for every program.
 function(collection_web_program name)
