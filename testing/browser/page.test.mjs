@@ -188,11 +188,18 @@ describe('keyboard, screen readers and phones', () => {
     await page.close();
   });
 
-  for (const [width, height] of [[1280, 900], [390, 844]]) {
-    test(`no serious or critical accessibility finding, ${width} pixels wide`, async () => {
+  // A console program with its shared folder, on a desktop and on a phone; a
+  // window program's canvas; the message box's dialog.
+  for (const [name, width, height, shown] of [
+    ['roster_writer', 1280, 900, '#file-list button'],
+    ['roster_writer', 390, 844, '#file-list button'],
+    ['bouncing_ball', 390, 844, '#window-area canvas'],
+    ['first_message_box', 1280, 900, '#message-box'],
+  ]) {
+    test(`no serious or critical accessibility finding: ${name}, ${width} pixels wide`, async () => {
       const page = await freshPage(shared.browser, {viewport: {width, height}});
-      await open(page, shared.site, 'roster_writer');
-      await ended(page);
+      await open(page, shared.site, name);
+      await page.waitForSelector(shown);
       await page.waitForSelector('#source-text span');
       await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
       const findings = await page.evaluate(async () => (await window.axe.run(document)).violations

@@ -2,7 +2,7 @@
 // Debian's Chromium through playwright-core, and plays a transcript in a page
 // as the native replay does: each answer typed only once the program waits.
 import {execFileSync} from 'node:child_process';
-import {createReadStream, existsSync, readdirSync, statSync} from 'node:fs';
+import {createReadStream, existsSync, readdirSync, readFileSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {cpus} from 'node:os';
 import {dirname, extname, join, normalize, relative} from 'node:path';
@@ -97,7 +97,7 @@ export function transcripts() {
     for (const file of readdirSync(folder).sort()) {
       if (!file.endsWith('.session') && file !== 'README.md') continue;
       const path = join(folder, file);
-      if (file === 'README.md' && !/^```session$/m.test(execFileSync('cat', [path], {encoding: 'utf-8'}))) continue;
+      if (file === 'README.md' && !/^```session$/m.test(readFileSync(path, 'utf-8'))) continue;
       const parsed = JSON.parse(execFileSync(REPLAY, ['--parse', path], {encoding: 'utf-8'}));
       parsed.transcripts.forEach((transcript, index) => {
         const where = `${line}/${file}` + (parsed.transcripts.length > 1 ? ` #${index + 1}` : '');

@@ -121,7 +121,7 @@ async function showReadme(program) {
     const href = link.getAttribute('href') || '';
     const source = program.sources.find((file) => file.name === href);
     if (source) {
-      link.href = '#source';
+      link.href = `#${program.name}`;
       link.addEventListener('click', (event) => {
         event.preventDefault();
         showSource(program, source, true);
