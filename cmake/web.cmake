@@ -11,6 +11,13 @@
 set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
+# Every call of emcc runs Node, which finds Debian's acorn through NODE_PATH;
+# the check of its own set-up that emcc makes at every call is left out, as
+# configuring has made it once.
+set(web_tool_environment env NODE_PATH=/usr/share/nodejs EMCC_SKIP_SANITY_CHECK=1)
+set(CMAKE_CXX_COMPILER_LAUNCHER ${web_tool_environment})
+set(CMAKE_CXX_LINKER_LAUNCHER ${web_tool_environment})
+
 # Compiled for size, linked at -O2: at -Os or -Oz the link also runs the
 # JavaScript and import-name minifiers, four more passes over the glue that
 # take as long as the rest of the link and save a kilobyte or two.
