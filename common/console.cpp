@@ -3,19 +3,9 @@
 #include "console.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <iostream>
-
-namespace {
-
-constexpr int end_of_file = std::char_traits<char>::eof();
-
-bool is_space(int c) { return c != end_of_file && std::isspace(c) != 0; }
-bool is_digit(int c) { return c != end_of_file && std::isdigit(c) != 0; }
-bool is_sign(int c) { return c == '+' || c == '-'; }
-
-}  // namespace
+#include <utility>
 
 ConsoleReader::ConsoleReader(std::istream& input, std::ostream& hints)
     : input_(input), hints_(hints)
@@ -28,49 +18,54 @@ ConsoleReader& console()
     return standard_input;
 }
 
-// ---- characters ---------------------------------------------------------
+// ---- the steps of every read --------------------------------------------
 
-int ConsoleReader::peek() { return peek_after(0); }
-
-// The character `ahead` places after the next one, without using any of them.
-int ConsoleReader::peek_after(std::size_t ahead)
+// True when another answer waits on the current line, after the one just read.
+bool ConsoleReader::answer_on_line()
 {
-    while (waiting_.size() <= ahead) {
-        const int c = input_.rdbuf()->sbumpc();
-        if (c == end_of_file) {
-            return end_of_file;
+    if (line_.eof()) {
+        return false;  // the last read took the line up to its end
+    }
+    line_ >> std::ws;
+    return !line_.eof();
+}
+
+// Takes the next line of the input whenever the current one is used up; lines
+// of nothing but whitespace are skipped. False when the input has ended.
+bool ConsoleReader::answer_waiting()
+{
+    if (answer_on_line()) {
+        // The answer was typed earlier on the same line; what the program wrote
+        // goes out all the same, as it does before getline below waits.
+        if (std::ostream* prompt = input_.tie()) {
+            prompt->flush();
         }
-        waiting_.push_back(static_cast<char>(c));
+        return true;
     }
-    return static_cast<unsigned char>(waiting_[ahead]);
+    // Like every read of std::cin, getline first flushes std::cout (cin is tied
+    // to it), so the prompt is on the screen before the player types.
+    std::string text;
+    while (std::getline(input_, text)) {
+        if (text.find_first_not_of(" \t\n\v\f\r") != std::string::npos) {
+            line_.clear();
+            line_.str(std::move(text));
+            return true;  // >> skips the whitespace before the answer
+        }
+    }
+    return false;
 }
 
-int ConsoleReader::take()
+// After a bad answer: the stream is made usable again, what is left of the
+// answer's item is thrown away (up to the next whitespace, so the next item
+// stays), and the player is told what is wanted.
+void ConsoleReader::throw_away_item(const std::string& hint)
 {
-    const int c = peek();
-    if (c != end_of_file) {
-        waiting_.erase(0, 1);
+    line_.clear();
+    while (line_.peek() != std::istringstream::traits_type::eof() &&
+           std::isspace(line_.peek()) == 0) {
+        line_.get();
     }
-    return c;
-}
-
-// Flushes what the program wrote, then skips whitespace. False when the input has ended.
-bool ConsoleReader::skip_whitespace()
-{
-    if (std::ostream* prompt = input_.tie()) {
-        prompt->flush();
-    }
-    while (is_space(peek())) {
-        take();
-    }
-    return peek() != end_of_file;
-}
-
-void ConsoleReader::reject_item(const char* hint)
-{
-    while (peek() != end_of_file && !is_space(peek())) {
-        take();
-    }
+    line_.clear();
     hints_ << hint << '\n';
     hints_.flush();
 }
@@ -85,9 +80,11 @@ void ConsoleReader::end_of_input()
 
 namespace {
 
-std::string whole_number_hint(long long lowest, long long highest)
+std::string whole_number_hint(long long lowest, long long highest, bool out_of_range)
 {
-    if (lowest == std::numeric_limits<int>::min() && highest == std::numeric_limits<int>::max()) {
+    const bool any_int =
+        lowest == std::numeric_limits<int>::min() && highest == std::numeric_limits<int>::max();
+    if (any_int && !out_of_range) {
         return "Please type a whole number.";
     }
     return "Please type a whole number from " + std::to_string(lowest) + " to " +
@@ -96,51 +93,24 @@ std::string whole_number_hint(long long lowest, long long highest)
 
 }  // namespace
 
-ConsoleReader::Item ConsoleReader::scan_whole_number(long long lowest, long long highest,
-                                                     long long& value)
-{
-    if (!skip_whitespace()) {
-        return Item::ended;
-    }
-    bool negative = false;
-    if (is_sign(peek())) {
-        negative = take() == '-';
-    }
-    if (!is_digit(peek())) {
-        return Item::bad;
-    }
-    // Digits are taken as far as they go; past the width's range the value is bad.
-    const long long limit = negative ? -lowest : highest;
-    long long magnitude = 0;
-    bool too_large = false;
-    while (is_digit(peek())) {
-        const int digit = take() - '0';
-        if (!too_large) {
-            magnitude = magnitude * 10 + digit;
-            too_large = magnitude > limit;
-        }
-    }
-    if (too_large) {
-        return Item::bad;
-    }
-    value = negative ? -magnitude : magnitude;
-    return Item::number;
-}
-
+// Every width is read into a long long and its range checked here, because >>
+// into the narrower type itself does not keep to the rules: >> into an unsigned
+// type takes "-1" and wraps it round to the largest value, and a failed >> gives
+// only the type's limit, with no sign of what was typed.
 std::optional<long long> ConsoleReader::try_read_whole_number(long long lowest, long long highest)
 {
-    for (;;) {
+    while (answer_waiting()) {
         long long value = 0;
-        switch (scan_whole_number(lowest, highest, value)) {
-        case Item::number:
+        line_ >> value;
+        if (line_ && lowest <= value && value <= highest) {
             return value;
-        case Item::ended:
-            return std::nullopt;
-        case Item::bad:
-            reject_item(whole_number_hint(lowest, highest).c_str());
-            break;
         }
+        // A failed >> stores 0 when no number was typed at all, and the largest or
+        // the smallest long long when the number was too large for it.
+        const bool out_of_range = !line_.fail() || value != 0;
+        throw_away_item(whole_number_hint(lowest, highest, out_of_range));
     }
+    return std::nullopt;
 }
 
 long long ConsoleReader::read_whole_number(long long lowest, long long highest)
@@ -165,106 +135,83 @@ std::optional<int> ConsoleReader::read_int_or_end()
 bool ConsoleReader::read_truth()
 {
     for (;;) {
-        long long value = 0;
-        switch (scan_whole_number(
-            std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value)) {
-        case Item::ended:
+        if (!answer_waiting()) {
             end_of_input();
-        case Item::number:
-            if (value == 0 || value == 1) {
-                return value == 1;
-            }
-            [[fallthrough]];
-        case Item::bad:
-            reject_item("Please type 1 for yes or 0 for no.");
-            break;
         }
+        int value = 0;
+        line_ >> value;
+        if (line_ && (value == 0 || value == 1)) {
+            return value == 1;
+        }
+        throw_away_item("Please type 1 for yes or 0 for no.");
     }
 }
 
 // ---- floating values ----------------------------------------------------
 
-// Takes sign, digits, at most one point and an exponent into `number`.
-ConsoleReader::Item ConsoleReader::scan_floating(std::string& number)
+// One formatted extraction, with one repair. >> takes the e of "2e" (or the "e+"
+// of "2e+x") as the start of an exponent and then fails because no digit
+// follows; by the rules the answer is 2 and the "e" waits. So when >> fails
+// after taking an e, the part before the e is read on its own, and the line's
+// position is put back to the e.
+template <std::floating_point Floating>
+void ConsoleReader::extract_floating(Floating& value)
 {
-    if (!skip_whitespace()) {
-        return Item::ended;
+    const std::streamoff start = (line_ >> std::ws).tellg();
+    line_ >> value;
+    if (!line_.fail() || value != 0) {
+        return;  // a number, or one too large for the type (see read_floating)
     }
-    if (is_sign(peek())) {
-        number.push_back(static_cast<char>(take()));
+    line_.clear();
+    const std::streamoff end = line_.tellg();
+    const std::string taken(line_.view().substr(static_cast<std::size_t>(start),
+                                                static_cast<std::size_t>(end - start)));
+    const std::size_t exponent = taken.find_first_of("eE");
+    if (exponent == std::string::npos) {
+        line_.setstate(std::ios::failbit);  // no number at all
+        return;
     }
-    bool has_digits = false;
-    while (is_digit(peek())) {
-        number.push_back(static_cast<char>(take()));
-        has_digits = true;
+    std::istringstream before_exponent(taken.substr(0, exponent));
+    before_exponent >> value;
+    line_.seekg(start + static_cast<std::streamoff>(exponent));
+    if (before_exponent.fail()) {
+        line_.setstate(std::ios::failbit);
     }
-    if (peek() == '.') {
-        number.push_back(static_cast<char>(take()));
-        while (is_digit(peek())) {
-            number.push_back(static_cast<char>(take()));
-            has_digits = true;
-        }
-    }
-    if (!has_digits) {
-        return Item::bad;
-    }
-    // An exponent counts only when digits follow the e (and its sign):
-    // in "2e" or "2e+x" the number is 2 and the rest waits.
-    if (peek() == 'e' || peek() == 'E') {
-        const std::size_t first_digit = is_sign(peek_after(1)) ? 2 : 1;
-        if (is_digit(peek_after(first_digit))) {
-            for (std::size_t i = 0; i < first_digit; ++i) {
-                number.push_back(static_cast<char>(take()));
-            }
-            while (is_digit(peek())) {
-                number.push_back(static_cast<char>(take()));
-            }
-        }
-    }
-    return Item::number;
 }
 
-double ConsoleReader::read_floating(double largest)
+template <std::floating_point Floating>
+Floating ConsoleReader::read_floating()
 {
     for (;;) {
-        std::string number;
-        switch (scan_floating(number)) {
-        case Item::number: {
-            // Too small a value becomes zero or a tiny value, as strtod gives it.
-            const double value = std::strtod(number.c_str(), nullptr);
-            if (std::abs(value) <= largest) {
-                return value;
-            }
-            reject_item("Please type a smaller number.");
-            break;
-        }
-        case Item::ended:
+        if (!answer_waiting()) {
             end_of_input();
-        case Item::bad:
-            reject_item("Please type a number.");
-            break;
         }
+        Floating value = 0;
+        extract_floating(value);
+        if (line_) {
+            return value;
+        }
+        // A failed >> stores 0 when no number was typed, and the largest value of
+        // the type when the number is too large for it. A number too close to zero
+        // is no failure: it becomes zero or the nearest tiny value.
+        throw_away_item(value == 0 ? "Please type a number." : "Please type a smaller number.");
     }
 }
 
-double ConsoleReader::read_double() { return read_floating(std::numeric_limits<double>::max()); }
-
-float ConsoleReader::read_float()
-{
-    return static_cast<float>(read_floating(std::numeric_limits<float>::max()));
-}
+// >> into a float turns the typed digits straight into the nearest float; going
+// through a double first would round twice.
+double ConsoleReader::read_double() { return read_floating<double>(); }
+float ConsoleReader::read_float() { return read_floating<float>(); }
 
 // ---- words --------------------------------------------------------------
 
 std::optional<std::string> ConsoleReader::read_word_or_end()
 {
-    if (!skip_whitespace()) {
+    if (!answer_waiting()) {
         return std::nullopt;
     }
     std::string word;
-    while (peek() != end_of_file && !is_space(peek())) {
-        word.push_back(static_cast<char>(take()));
-    }
+    line_ >> word;
     return word;
 }
 

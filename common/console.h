@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 
 // Reads answers from a stream by the collection's rules:
@@ -17,6 +18,8 @@
 //     sign or point) is one whitespace-delimited item: it is thrown away, a
 //     one-line hint goes to the hint stream, and the read waits for the next item;
 //   - when the input ends before an answer, the program ends with status 1.
+// The input is taken a line at a time, and every answer is read from that line
+// with >>, so a bad answer can be thrown away without touching the rest.
 class ConsoleReader {
 public:
     ConsoleReader(std::istream& input, std::ostream& hints);
@@ -48,25 +51,20 @@ public:
     std::optional<int> read_int_or_end();
 
 private:
-    enum class Item { number, bad, ended };
-
-    long long read_whole_number(long long lowest, long long highest);
+    bool answer_on_line();
+    bool answer_waiting();
     std::optional<long long> try_read_whole_number(long long lowest, long long highest);
-    double read_floating(double largest);
-
-    Item scan_whole_number(long long lowest, long long highest, long long& value);
-    Item scan_floating(std::string& number);
+    long long read_whole_number(long long lowest, long long highest);
+    template <std::floating_point Floating>
+    Floating read_floating();
+    template <std::floating_point Floating>
+    void extract_floating(Floating& value);
+    void throw_away_item(const std::string& hint);
     [[noreturn]] void end_of_input();
-    void reject_item(const char* hint);
-
-    bool skip_whitespace();
-    int peek();
-    int peek_after(std::size_t ahead);
-    int take();
 
     std::istream& input_;
     std::ostream& hints_;
-    std::string waiting_;  // characters looked at but not yet used, in order
+    std::istringstream line_;  // the line of the input the answers are read from
 };
 
 // The reader of standard input that the programs use, with hints on standard error.

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "capped_sum.h"
 #include "choice_menu.h"
 #include "console.h"
 
@@ -61,6 +62,35 @@ TEST(ReadInt, SkipsEachBadItemWithOneHint)
     EXPECT_EQ(typed.hint_lines(), 8);
     EXPECT_EQ(typed.hints.str().substr(0, 28), "Please type a whole number.\n");
     EXPECT_EQ(typed.reader.read_word(), "next");
+}
+
+TEST(ReadInteger, ANumberOutsideItsWidthIsToldItsRange)
+{
+    const std::string any_int = "Please type a whole number.\n";
+    const std::string int_range = "Please type a whole number from -2147483648 to 2147483647.\n";
+    const std::string short_range = "Please type a whole number from 0 to 65535.\n";
+    const struct {
+        const char* input;
+        bool sixteen_bits;  // read as std::uint16_t, else as int
+        std::string hint;
+    } cases[] = {
+        {"2147483648 1", false, int_range},
+        {"-2147483649 1", false, int_range},
+        {"99999999999999999999999 1", false, int_range},
+        {"-99999999999999999999999x 1", false, int_range},
+        {"abc 1", false, any_int},
+        {"65536 1", true, short_range},
+        {"-1 1", true, short_range},
+        {"99999999999999999999999 1", true, short_range},
+        {"abc 1", true, short_range},
+    };
+    for (const auto& c : cases) {
+        Typed typed(c.input);
+        const int value =
+            c.sixteen_bits ? typed.reader.read_integer<std::uint16_t>() : typed.reader.read_int();
+        EXPECT_EQ(value, 1) << "input: " << c.input;
+        EXPECT_EQ(typed.hints.str(), c.hint) << "input: " << c.input;
+    }
 }
 
 TEST(ReadInt, BadItemIsOnlyTheRestOfItsWord)
@@ -134,9 +164,36 @@ TEST(ReadDouble, SkipsLonePointsSignsLettersAndOverflow)
 
 TEST(ReadFloat, StoresInSinglePrecisionAndRefusesWhatDoesNotFit)
 {
-    Typed typed("3.5e38 0.1");
+    Typed typed("3.5e38 -3.5e38 0.1");
     EXPECT_EQ(typed.reader.read_float(), 0.1f);
-    EXPECT_EQ(typed.hints.str(), "Please type a smaller number.\n");
+    EXPECT_EQ(typed.hints.str(), "Please type a smaller number.\nPlease type a smaller number.\n");
+}
+
+TEST(ReadFloat, GivesTheFloatNearestToWhatWasTyped)
+{
+    const struct {
+        const char* input;
+        const char* shown;  // the value as the programs write it
+        float value;
+    } cases[] = {
+        // Just above the middle between two floats: rounded through a double first,
+        // it would land on the middle and then on the lower float, shown as 1.00009.
+        {"1.00009495019912719726562500000000000000001", "1.0001", 1.00009501f},
+        // The largest float is its own nearest float, though the text is above it.
+        {"3.4028235e38", "3.40282e+38", std::numeric_limits<float>::max()},
+        {"-3.4028235e38", "-3.40282e+38", std::numeric_limits<float>::lowest()},
+        {"16777217", "1.67772e+07", 16777216.0f},
+        {"1e-50", "0", 0.0f},
+    };
+    for (const auto& c : cases) {
+        Typed typed(c.input);
+        const float value = typed.reader.read_float();
+        std::ostringstream shown;
+        shown << value;
+        EXPECT_EQ(shown.str(), c.shown) << "input: " << c.input;
+        EXPECT_EQ(value, c.value) << "input: " << c.input;
+        EXPECT_EQ(typed.hints.str(), "") << "input: " << c.input;
+    }
 }
 
 TEST(ReadWord, TakesOneWordExactly)
@@ -184,6 +241,27 @@ TEST(EndedInput, ClosingReadsGiveNothing)
     EXPECT_EQ(Typed("x").reader.read_int_or_end(), std::nullopt);
     EXPECT_EQ(Typed(" done ").reader.read_word_or_end(), "done");
     EXPECT_EQ(Typed("x 9").reader.read_int_or_end(), 9);
+}
+
+TEST(CappedSum, StopsAtTheLimitsOfAnInt)
+{
+    const struct {
+        long long first;
+        long long second;
+        int sum;
+    } cases[] = {
+        {-5, 3, -2},
+        {INT_MAX - 1, 1, INT_MAX},
+        {INT_MAX, 1, INT_MAX},
+        {INT_MAX, 2LL * INT_MAX, INT_MAX},
+        {INT_MIN + 1, -1, INT_MIN},
+        {INT_MIN, -9, INT_MIN},
+        {INT_MIN, -2LL * INT_MAX, INT_MIN},
+        {INT_MAX, INT_MIN, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(capped_sum(c.first, c.second), c.sum) << c.first << " + " << c.second;
+    }
 }
 
 // The menu reads standard input and writes standard output: point both at strings.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "../seek_trace.h"
 #include "../shell_run.h"
 #include "harness.h"
 
@@ -74,7 +75,7 @@ TEST(FileCipher, TheSecondPassGivesBackTheRosterByteForByte)
         {"the roster with CR LF", crlf_roster},
         {"mixed bytes", mixed_bytes()},
         {"an empty roster", ""},
-        {"several megabytes on one line", std::string(5'000'000, 'z')},
+        {"half a megabyte on one line", std::string(500'000, 'z')},
     };
     for (const auto& [shape, plain] : cases) {
         const harness::Outcome outcome = encipher({{"dragons.txt", plain}});
@@ -171,14 +172,39 @@ TEST(FileCipher, ALongLineTakesNoMoreMemory)
     if (!shell_run::memory_cap_holds) {
         GTEST_SKIP() << "no memory cap holds under AddressSanitizer";
     }
-    const std::string plain(shell_run::long_line_length, 'z');
-    harness::Run run = shell_run::memory_capped(PROGRAM_PATH, shell_run::memory_cap_kibibytes);
+    // Seeking at every byte takes some microseconds a byte, so the roster is
+    // shorter than the other file programs get: long enough that holding it in
+    // memory would break the cap, which leaves under 2 MiB above what the program needs.
+    const std::string plain(2'000'000, 'z');
+    harness::Run run = shell_run::memory_capped(PROGRAM_PATH, 7 * 1024);
     run.files = {{"dragons.txt", plain}};
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.files,
               (Files{{"dragons.txt", plain},
                      {"output1.txt", halves_swapped(plain)},
                      {"output2.txt", plain}}));
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST(FileCipher, SetsBothPositionsBeforeEveryByte)
+{
+    using seek_trace::every_position_up_to;
+    harness::Run run = seek_trace::traced(PROGRAM_PATH);
+    run.files = {{"dragons.txt", "abc\r\n"}};
+    harness::Outcome outcome = harness::run(run);
+    // Each source is first set back to 0 after its size is measured.
+    std::vector<long long> source_positions = every_position_up_to(5);
+    source_positions.insert(source_positions.begin(), 0);
+    EXPECT_EQ(seek_trace::opened_files(outcome.files[seek_trace::trace_name]),
+              (std::vector<seek_trace::OpenedFile>{{"dragons.txt", source_positions},
+                                                   {"output1.txt", every_position_up_to(5)},
+                                                   {"output1.txt", source_positions},
+                                                   {"output2.txt", every_position_up_to(5)}}));
+    outcome.files.erase(seek_trace::trace_name);
+    EXPECT_EQ(outcome.files,
+              (Files{{"dragons.txt", "abc\r\n"},
+                     {"output1.txt", halves_swapped("abc\r\n")},
+                     {"output2.txt", "abc\r\n"}}));
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 

@@ -61,13 +61,16 @@ void CipherPass::transform()
     source_.seekg(offset, std::ios::beg);
     target_.seekp(offset, std::ios::beg);
 
-    // Each read and each write moves its stream's position on by one byte, so
-    // both stay at offset. Only the source ends the pass: when the target cannot
-    // be written, the whole source is still read.
+    // Both positions are set to offset before every byte, so the byte read at an
+    // offset of the source is written at the same offset of the target. Only the
+    // source ends the pass: when the target cannot be written, the whole source
+    // is still read.
     char current_byte = 0;
     while (offset < bytes_to_handle && source_.get(current_byte)) {
         target_.put(static_cast<char>(swap_halves(static_cast<unsigned char>(current_byte))));
         ++offset;
+        source_.seekg(offset, std::ios::beg);
+        target_.seekp(offset, std::ios::beg);
     }
 }
 

@@ -16,14 +16,17 @@ int main()
     source.seekg(offset, std::ios::beg);
     copy.seekp(offset, std::ios::beg);
 
-    // Each read and each write moves its stream's position on by one byte, so
-    // both positions stay at offset without seeking again. The loop ends at the
-    // end of the roster, or as soon as either stream fails, e.g. a full disk.
+    // Both positions are set to offset before every byte, so each byte read at an
+    // offset of the roster is written at the same offset of the copy. The loop
+    // ends at the end of the roster, or as soon as either stream fails, e.g. a
+    // full disk.
     char current_byte = 0;
     source.get(current_byte);
     while (source.good() && copy.good()) {
         copy.put(current_byte);
         ++offset;
+        source.seekg(offset, std::ios::beg);
+        copy.seekp(offset, std::ios::beg);
         source.get(current_byte);
     }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "../seek_trace.h"
 #include "../shell_run.h"
 #include "harness.h"
 
@@ -46,7 +47,7 @@ TEST(RosterCopy, TheCopyEqualsTheRosterByteForByte)
         {"the roster with CR LF", crlf_roster},
         {"every byte value", every_byte_value() + crlf_roster},
         {"an empty roster", ""},
-        {"several megabytes on one line", std::string(6'000'000, 'z')},
+        {"half a megabyte on one line", std::string(500'000, 'z')},
     };
     for (const auto& [shape, roster] : cases) {
         const harness::Outcome outcome = copy_roster({{"dragons.txt", roster}});
@@ -141,12 +142,42 @@ TEST(RosterCopy, ALongLineTakesNoMoreMemory)
     if (!shell_run::memory_cap_holds) {
         GTEST_SKIP() << "no memory cap holds under AddressSanitizer";
     }
-    const std::string roster(shell_run::long_line_length, 'z');
-    harness::Run run = shell_run::memory_capped(PROGRAM_PATH, shell_run::memory_cap_kibibytes);
+    // Seeking at every byte takes some microseconds a byte, so the roster is
+    // shorter than the other file programs get: long enough that holding it in
+    // memory would break the cap, which leaves under 2 MiB above what the program needs.
+    const std::string roster(2'000'000, 'z');
+    harness::Run run = shell_run::memory_capped(PROGRAM_PATH, 7 * 1024);
     run.files = {{"dragons.txt", roster}};
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.files, (Files{{"dragons.txt", roster}, {"dragons2.txt", roster}}));
     EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST(RosterCopy, SetsBothPositionsBeforeEveryByte)
+{
+    using seek_trace::every_position_up_to;
+    const struct {
+        const char* shape;
+        std::string roster;
+    } cases[] = {
+        {"one line with CR LF", "Gold Dragon\r\n"},
+        {"an empty roster", ""},
+    };
+    for (const auto& [shape, roster] : cases) {
+        harness::Run run = seek_trace::traced(PROGRAM_PATH);
+        run.files = {{"dragons.txt", roster}};
+        harness::Outcome outcome = harness::run(run);
+        const auto last = static_cast<long long>(roster.size());
+        EXPECT_EQ(
+            seek_trace::opened_files(outcome.files[seek_trace::trace_name]),
+            (std::vector<seek_trace::OpenedFile>{{"dragons.txt", every_position_up_to(last)},
+                                                 {"dragons2.txt", every_position_up_to(last)}}))
+            << shape;
+        outcome.files.erase(seek_trace::trace_name);
+        EXPECT_EQ(outcome.files, (Files{{"dragons.txt", roster}, {"dragons2.txt", roster}}))
+            << shape;
+        EXPECT_EQ(outcome.end(), "exit 0") << shape;
+    }
 }
 
 }  // namespace

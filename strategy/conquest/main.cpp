@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "capped_sum.h"
 #include "console.h"
 
 class Player {
@@ -35,20 +36,6 @@ private:
 // Both realms, player one and player two; the attack works on them directly.
 Player player_one;
 Player player_two;
-
-// Every count of a realm stays inside the range of an int: a result that
-// would pass the largest or the smallest int stops there instead of overflowing.
-int clamped_sum(int first, long long second)
-{
-    const long long sum = first + second;
-    if (sum > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (sum < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(sum);
-}
 
 // A floating result as a whole number: truncated toward zero, kept in range.
 int truncated(double value)
@@ -81,10 +68,13 @@ bool Player::take_turn()
     // The realm grows before the player acts: land * 0.2 more people (land / 5,
     // since the land is positive here), a unit of food from every farmer and a
     // quarter of a unit eaten by every unemployed, 20 gold from every merchant.
+    // Every count stays inside the range of an int: capped_sum and truncated stop
+    // a result at the largest or the smallest int instead of overflowing (20LL
+    // works the gold out in a long long, as twenty times an int may not fit an int).
     unemployed = truncated(unemployed + land * 0.2);
     food = truncated(food + (farmers - unemployed * 0.25));
-    gold = clamped_sum(gold, merchants * 20LL);
-    troops = clamped_sum(troops, blacksmiths);
+    gold = capped_sum(gold, merchants * 20LL);
+    troops = capped_sum(troops, blacksmiths);
 
     choose_actions();
     return player_one.land > 0 && player_two.land > 0;
@@ -105,7 +95,7 @@ void Player::buy_land()
 {
     const int sections = gold / 20;
     std::cout << "You buy " << sections << " sections of land. \n";
-    land = clamped_sum(land, sections);
+    land = capped_sum(land, sections);
     gold = gold % 20;
     std::cout << "You now have " << gold << " gold. \n";
 }
@@ -117,11 +107,11 @@ void Player::attack()
 {
     std::cout << "The war wages into the night and all die! \n";
     if (player_one.troops < player_two.troops) {
-        player_two.land = clamped_sum(player_two.land, 10);
-        player_one.land = clamped_sum(player_one.land, -10);
+        player_two.land = capped_sum(player_two.land, 10);
+        player_one.land = capped_sum(player_one.land, -10);
     } else if (player_one.troops > player_two.troops) {
-        player_one.land = clamped_sum(player_one.land, 10);
-        player_two.land = clamped_sum(player_two.land, -10);
+        player_one.land = capped_sum(player_one.land, 10);
+        player_two.land = capped_sum(player_two.land, -10);
     }
     player_one.troops = 0;
     player_two.troops = 0;
@@ -145,17 +135,17 @@ void Player::choose_actions()
             buy_land();
             break;
         case 2:
-            farmers = clamped_sum(farmers, unemployed);
+            farmers = capped_sum(farmers, unemployed);
             std::cout << "You hired " << unemployed << " farmers. \n";
             unemployed = 0;
             break;
         case 3:
-            merchants = clamped_sum(merchants, unemployed);
+            merchants = capped_sum(merchants, unemployed);
             std::cout << "You hired " << unemployed << " merchants. \n";
             unemployed = 0;
             break;
         case 4:
-            blacksmiths = clamped_sum(blacksmiths, unemployed);
+            blacksmiths = capped_sum(blacksmiths, unemployed);
             std::cout << "You hired " << unemployed << " blacksmiths. \n";
             unemployed = 0;
             break;

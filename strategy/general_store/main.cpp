@@ -2,10 +2,10 @@
 // Shows a class that keeps growable sequences of records, and a menu
 // rebuilt from the store's stock every time it is shown.
 #include <iostream>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "capped_sum.h"
 #include "console.h"
 
 struct Item {
@@ -43,8 +43,7 @@ std::string Store::buy(int number)
     const Item& item = stock[static_cast<std::size_t>(number - 1)];
     // After hundreds of millions of refused purchases the balance stops at the
     // lowest int instead of wrapping around to a large positive one.
-    const int lowest = std::numeric_limits<int>::min();
-    money = money < lowest + item.price ? lowest : money - item.price;
+    money = capped_sum(money, -item.price);
     if (money < 0) {
         return "\nSorry, you don't have enough money.\n\n";
     }

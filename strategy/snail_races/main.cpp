@@ -4,27 +4,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <limits>
 
+#include "capped_sum.h"
 #include "console.h"
 
 int money = 200;
 
 void seed_random() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
-
-// The money stops at the largest or smallest amount an int holds instead of
-// overflowing: a win of 2 billion on top of 2 billion leaves 2147483647.
-int money_after(long long change)
-{
-    const long long total = money + change;
-    if (total > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    if (total < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(total);
-}
 
 int races_menu()
 {
@@ -82,7 +68,9 @@ int main()
             watch_race();
         } else {
             const int bet = ask_bet(choice);
-            money = money_after(run_race(bet, choice));
+            // The money stops at the largest or the smallest int instead of
+            // overflowing: a win of 2 billion on top of 2 billion leaves 2147483647.
+            money = capped_sum(money, run_race(bet, choice));
         }
     }
 }
