@@ -56,7 +56,7 @@ function(collection_program name)
   endif()
   target_link_libraries(${name} PRIVATE collection_options ${arg_LIBS})
   if(EMSCRIPTEN)
-    collection_web_program(${name})
+    collection_web_program(${name} ${arg_LIBS})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${COLLECTION_INSTALL_PROGRAMS})
 

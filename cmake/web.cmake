@@ -35,27 +35,32 @@ target_link_libraries(glibc_random PRIVATE collection_options)
 set(WEB_PROGRAMS_CATCHING_EXCEPTIONS minefield)
 
 target_link_options(collection_options INTERFACE
-  -sASYNCIFY
-  -sASYNCIFY_IMPORTS=wasi_snapshot_preview1.fd_read,env.canvas_wait,env.canvas_message_box
   -sEXIT_RUNTIME=1
   -sINVOKE_RUN=0
   -sENVIRONMENT=worker
-  -sEXPORTED_FUNCTIONS=_main,_emscripten_force_exit
+  -sEXPORTED_FUNCTIONS=_main
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=end_program
   -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--js-library ${WEB_SOURCE_DIR}/console_library.js"
   -O2)
 
-# Called by collection_program for every program.
+# Called by collection_program for every program, with the libraries it links.
+# A program waits (for an answer, a tick or a button) only through the console
+# reader or the window services; one that links neither never waits and is
+# built without Asyncify, which would double its size and its link time.
 function(collection_web_program name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${WEB_SITE_DIR}/programs"
     LINK_DEPENDS "${WEB_SOURCE_DIR}/console_library.js")
   target_link_libraries(${name} PRIVATE glibc_random)
+  if("console" IN_LIST ARGN OR "window_platform" IN_LIST ARGN)
+    target_link_options(${name} PRIVATE -sASYNCIFY
+      -sASYNCIFY_IMPORTS=wasi_snapshot_preview1.fd_read,env.canvas_wait,env.canvas_message_box)
+  endif()
   if(name IN_LIST WEB_PROGRAMS_CATCHING_EXCEPTIONS)
     target_compile_options(${name} PRIVATE -fexceptions)
     target_link_options(${name} PRIVATE -fexceptions)
   endif()
-  set_property(GLOBAL APPEND PROPERTY COLLECTION_WEB_PROGRAMS ${name})
 endfunction()
 
 # The page: its own files, its libraries, and the catalogue with every

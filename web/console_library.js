@@ -41,6 +41,7 @@ mergeInto(LibraryManager.library, {
         HEAP32[pnum >> 2] = SYSCALLS.doReadv(SYSCALLS.getStreamFromFD(fd), iov, iovcnt);
       });
     }
+#if ASYNCIFY
     // Typed input already waiting is read at once. (When the program wakes from
     // its wait, this call is made again to rewind it: handleSleep then gives
     // the result that the wait ended with, and no input is taken twice.)
@@ -51,12 +52,19 @@ mergeInto(LibraryManager.library, {
         return 0;
       }
     }
+#else
+    // A program built not to wait takes what is typed already, or the end.
+    fill(Module['takeInput'](capacity()) || new Uint8Array(0));
+    return 0;
+#endif
+#if ASYNCIFY
     return Asyncify.handleSleep(function (wakeUp) {
       Module['awaitInput'](capacity(), function (bytes) {
         fill(bytes);
         wakeUp(0);
       });
     });
+#endif
   },
 
   fd_write__deps: ['$SYSCALLS', '$onFileSystem'],
@@ -76,6 +84,13 @@ mergeInto(LibraryManager.library, {
     }
     HEAP32[pnum >> 2] = written;
     return 0;
+  },
+
+  // How the runner ends the run once main has returned: as exit() does.
+  end_program__deps: ['emscripten_force_exit'],
+  end_program__postset: "Module['endProgram'] = _end_program;",
+  end_program: function (status) {
+    _emscripten_force_exit(status);
   },
 
   // exit() ends the run at once, even while the program is between two answers;

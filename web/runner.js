@@ -145,9 +145,11 @@ function start({program, clock, files}) {
     preRun: [() => {
       for (const [name, bytes] of Object.entries(files || {})) FS.writeFile(name, bytes);
     }],
+    // A program built with Asyncify gives a promise of main's status; one
+    // built without (it never waits) gives the status itself.
     onRuntimeInitialized: () => guarded(() => {
-      Module.ccall('main', 'number', [], [], {async: true}).then(
-          (status) => guarded(() => _emscripten_force_exit(status)),
+      Promise.resolve(Module.ccall('main', 'number', [], [], {async: true})).then(
+          (status) => guarded(() => Module.endProgram(status)),
           () => finish('signal SIGABRT'));
     }),
   };
