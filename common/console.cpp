@@ -168,8 +168,8 @@ void ConsoleReader::extract_floating(Floating& value)
     }
     line_.clear();
     const std::streamoff end = line_.tellg();
-    const std::string taken(line_.view().substr(static_cast<std::size_t>(start),
-                                                static_cast<std::size_t>(end - start)));
+    const std::string taken(
+        line_.str().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
     const std::size_t exponent = taken.find_first_of("eE");
     if (exponent == std::string::npos) {
         line_.setstate(std::ios::failbit);  // no number at all

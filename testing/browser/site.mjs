@@ -1,0 +1,197 @@
+// site: what the browser tests share. Serves the built site on 127.0.0.1, starts
+// Debian's Chromium through playwright-core, and plays a transcript in a page
+// as the native replay does: each answer typed only once the program waits.
+import {execFileSync} from 'node:child_process';
+import {createReadStream, existsSync, readdirSync, readFileSync, statSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {cpus} from 'node:os';
+import {dirname, extname, join, normalize, relative} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {after, before} from 'node:test';
+import {chromium} from 'playwright-core';
+
+export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const SITE = process.env.COLLECTION_SITE || join(TOP, 'build', 'web', 'site');
+const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
+const CHROMIUM = process.env.COLLECTION_CHROMIUM || '/usr/bin/chromium';
+
+// How many pages play at once.
+export const PAGES = Math.max(2, Math.min(8, Math.floor(cpus().length / 2)));
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// A plain static host: files as they are, no special headers.
+export async function serveSite() {
+  if (!existsSync(join(SITE, 'index.html'))) {
+    throw new Error(`no site at ${SITE}: build it with cmake --preset web && cmake --build --preset web`);
+  }
+  const server = createServer((request, response) => {
+    const path = normalize(join(SITE, decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    const inside = !relative(SITE, path).startsWith('..');
+    const file = inside && existsSync(path) && statSync(path).isDirectory() ? join(path, 'index.html') : path;
+    if (!inside || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': TYPES[extname(file)] || 'text/plain; charset=utf-8'});
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-default-apps', '--disable-sync', '--no-first-run'],
+  });
+}
+
+// For a test file: the site served and the browser started before its tests,
+// both ended after them.
+export function siteAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.site = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.site?.close();
+  });
+  return shared;
+}
+
+// A fresh page in a context of its own: its own shared folder, nothing left from
+// another test. Errors of the page fail the test that made it.
+export async function freshPage(browser, options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(String(error)));
+  page.close = () => context.close();
+  return page;
+}
+
+// Every transcript of the collection: each .session file and each README's
+// ```session blocks, read by the collection's one transcript parser.
+export function transcripts() {
+  if (!existsSync(REPLAY)) {
+    throw new Error(`no transcript parser at ${REPLAY}: build it with cmake --build --preset ci --target replay`);
+  }
+  const found = [];
+  for (const line of execFileSync('python3', ['-c',
+    'import sys; sys.path.insert(0, "scripts"); import catalogue\n' +
+    'for p in catalogue.programs(): print(p.group + "/" + p.name)'], {cwd: TOP, encoding: 'utf-8'})
+      .trim().split('\n')) {
+    const folder = join(TOP, line);
+    const name = line.split('/')[1];
+    for (const file of readdirSync(folder).sort()) {
+      if (!file.endsWith('.session') && file !== 'README.md') continue;
+      const path = join(folder, file);
+      if (file === 'README.md' && !/^```session$/m.test(readFileSync(path, 'utf-8'))) continue;
+      const parsed = JSON.parse(execFileSync(REPLAY, ['--parse', path], {encoding: 'utf-8'}));
+      parsed.transcripts.forEach((transcript, index) => {
+        const where = `${line}/${file}` + (parsed.transcripts.length > 1 ? ` #${index + 1}` : '');
+        found.push({program: name, where, ...transcript});
+      });
+    }
+  }
+  return found;
+}
+
+// The transcript's text as the page's Copy session gives it.
+export function transcriptText(transcript) {
+  let text = transcript.clock === null ? '' : `% clock ${transcript.clock}\n`;
+  for (const {output_before: before, answer} of transcript.dialogue) {
+    text += `${before}«${answer.replace(/\n$/, '')}»\n`;
+  }
+  text += transcript.output_after;
+  if (transcript.end) text += `[${transcript.end}]\n`;
+  return text;
+}
+
+const state = (page) => page.locator('#terminal').getAttribute('data-state');
+
+// Waits until the program waits for an answer or has ended; gives which.
+export async function settled(page, timeout = 15000) {
+  await page.waitForFunction(
+      () => ['waiting', 'ended'].includes(document.getElementById('terminal').dataset.state),
+      null, {timeout});
+  return state(page);
+}
+
+// Opens program `name` (at a fixed second when `clock` is given) and waits
+// until its run has begun, so no state of an earlier run is taken for its own.
+export async function open(page, site, name, clock = null) {
+  const runs = await page.evaluate(() => window.collection?.runs ?? 0).catch(() => 0);
+  await page.goto(`${site.url}index.html#${name}${clock === null ? '' : `?clock=${clock}`}`);
+  await page.waitForFunction(([wanted, earlier]) => window.collection?.program === wanted &&
+      window.collection.runs > earlier, [name, runs], {timeout: 15000});
+}
+
+export async function type(page, line) {
+  await page.fill('#answer', line);
+  await page.press('#answer', 'Enter');
+}
+
+// Plays the transcript in `page`; gives the first difference, or '' when it went as written.
+export async function replay(page, site, transcript) {
+  await open(page, site, transcript.program, transcript.clock);
+  let expected = transcript.clock === null ? '' : `% clock ${transcript.clock}\n`;
+  for (const [index, {output_before: before, answer}] of transcript.dialogue.entries()) {
+    expected += before;
+    const now = await settled(page);
+    const shown = await page.evaluate(() => window.collection.session());
+    if (now !== 'waiting' || shown !== expected) {
+      return `before answer ${index + 1} (${JSON.stringify(answer)}) the program ` +
+          `${now === 'waiting' ? 'waited' : 'had ended'}\n` + difference(expected, shown);
+    }
+    await type(page, answer.replace(/\n$/, ''));
+    expected += `«${answer.replace(/\n$/, '')}»\n`;
+  }
+  // As the native harness does, the input is closed once every answer is in.
+  if (await settled(page).catch(() => 'running') === 'waiting') await page.click('#end-input');
+  await page.waitForFunction(() => document.getElementById('terminal').dataset.state === 'ended',
+      null, {timeout: 15000}).catch(() => {});
+  const shown = await page.evaluate(() => window.collection.session());
+  const whole = transcriptText(transcript);
+  if (transcript.end === null) {
+    // A transcript without an ending: only the screen counts.
+    const screen = shown.replace(/\[(exit \d+|signal SIG[A-Z0-9]+)\]\n$/, '');
+    return screen === whole ? '' : difference(whole, screen);
+  }
+  return shown === whole ? '' : difference(whole, shown);
+}
+
+// Where two texts first differ, with a little of both around it.
+export function difference(expected, actual) {
+  let at = 0;
+  while (at < expected.length && at < actual.length && expected[at] === actual[at]) at++;
+  if (at === expected.length && at === actual.length) return '';
+  const around = (text) => JSON.stringify(text.slice(Math.max(0, at - 40), at + 40));
+  return `first difference at character ${at}:\n  expected ${around(expected)}\n  shown    ${around(actual)}`;
+}
+
+// Runs `work` over `items`, `PAGES` at a time.
+export async function inParallel(items, work) {
+  const results = new Array(items.length);
+  let next = 0;
+  async function worker() {
+    while (next < items.length) {
+      const index = next++;
+      results[index] = await work(items[index]);
+    }
+  }
+  await Promise.all(Array.from({length: Math.min(PAGES, items.length)}, worker));
+  return results;
+}
+
