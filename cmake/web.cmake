@@ -28,6 +28,14 @@ add_compile_options(-Os)
 add_library(glibc_random OBJECT "${WEB_SOURCE_DIR}/glibc_random.cpp")
 target_link_libraries(glibc_random PRIVATE collection_options)
 
+# Nearly every program includes <iostream>, and reading it is half the time of
+# compiling a program. So it is read once, into a precompiled header that every
+# program compiled with the same options uses (those with exceptions make their
+# own way). The programs still include it themselves, as the native build needs.
+add_library(web_standard_headers OBJECT "${WEB_SOURCE_DIR}/standard_headers.cpp")
+target_link_libraries(web_standard_headers PRIVATE collection_options)
+target_precompile_headers(web_standard_headers PRIVATE <iostream> <string>)
+
 # A thrown exception is caught only where exceptions are compiled in. Under
 # Asyncify they double a program's size and its link time (every function
 # with a handler may wait for input), so only the programs that catch their
@@ -60,6 +68,8 @@ function(collection_web_program name)
   if(name IN_LIST WEB_PROGRAMS_CATCHING_EXCEPTIONS)
     target_compile_options(${name} PRIVATE -fexceptions)
     target_link_options(${name} PRIVATE -fexceptions)
+  else()
+    target_precompile_headers(${name} REUSE_FROM web_standard_headers)
   endif()
 endfunction()
 

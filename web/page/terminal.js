@@ -113,11 +113,21 @@ export class Terminal {
     this.pieces.push({answer: line});
     this.append(`${line}\n`, 'typed');
     this.worker.postMessage({type: 'input', text: `${line}\n`});
+    this.resumed();
     return true;
   }
 
   endInput() {
-    if (this.worker && this.state !== 'ended') this.worker.postMessage({type: 'end-input'});
+    if (!this.worker || this.state === 'ended') return;
+    this.worker.postMessage({type: 'end-input'});
+    this.resumed();
+  }
+
+  // A program that waited goes on as soon as its input is sent: the page says
+  // so at once, so that the waiting it reported before is never taken for a
+  // wait after this answer, before the worker has even had the answer.
+  resumed() {
+    if (this.state === 'waiting') this.setState('running');
   }
 
   // Ends the program at once, wherever it is.
