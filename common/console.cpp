@@ -14,6 +14,13 @@ ConsoleReader::ConsoleReader(std::istream& input, std::ostream& hints)
 
 namespace {
 
+// The programs write with std::cout and read with std::cin alone, never with C's
+// printf or scanf, so C++'s streams need not keep in step with C's. Unhooked from
+// them, std::cout gathers what it writes in a buffer of its own instead of handing
+// every piece to C, and sends it out where it did before: at every end of line
+// and before every read. Done before main starts, before anything is written.
+[[maybe_unused]] const bool kept_in_step_with_c = std::ios::sync_with_stdio(false);
+
 // Made before main starts, so that no read pays for a first-use check. It only
 // keeps references to std::cin and std::cerr, which <iostream> sets up first.
 ConsoleReader standard_input(std::cin, std::cerr);

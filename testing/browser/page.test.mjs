@@ -224,6 +224,9 @@ describe('keyboard, screen readers and phones', () => {
     const page = await start('minefield');
     await page.waitForSelector('#readme h4');
     await page.locator('#readme a', {hasText: 'main.cpp'}).first().click();
+    // The source is fetched first, then shown and given the focus.
+    await page.waitForFunction(() => document.activeElement.id === 'source', null, {timeout: 5000})
+        .catch(() => {});
     assert.equal(await page.evaluate(() => document.activeElement.id), 'source');
     assert.match(await page.locator('#source-text').textContent(), /^\/\/ minefield/);
     const lines = (await page.locator('#source-lines').textContent()).split('\n');
