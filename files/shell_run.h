@@ -43,12 +43,13 @@ inline harness::Run output_on_full_device(const std::string& program)
 }
 
 // The program with at most `kibibytes` of address space. The long rosters it is
-// given take a while byte by byte, so it has more time than usual.
+// given take a while byte by byte (file_cipher's two passes over 2 MB take about
+// 15 s of one core), so it has more time than usual, with room for a busy machine.
 inline harness::Run memory_capped(const std::string& program, int kibibytes)
 {
     harness::Run run =
         through_shell("ulimit -v " + std::to_string(kibibytes) + " && exec '" + program + "'");
-    run.time_limit = std::chrono::seconds(30);
+    run.time_limit = std::chrono::seconds(45);  // CTest stops a test at 60
     return run;
 }
 

@@ -100,7 +100,9 @@ TEST(FileCipher, TheScrambledRosterHoldsNoLineBreaks)
 
 TEST(FileCipher, AFileThatFailsLeavesTheRosterAndEnds)
 {
-    const std::string big_roster(3'000'000, 'z');
+    // Larger than a stream's buffer, so that the writes fail while the pass goes on,
+    // not only when the file is closed; the pass still reads all of it.
+    const std::string big_roster(100'000, 'z');
     const auto folder_named = [](const char* name) {
         return [name](const fs::path& folder) { fs::create_directory(folder / name); };
     };
