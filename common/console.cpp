@@ -17,8 +17,9 @@ namespace {
 // The programs write with std::cout and read with std::cin alone, never with C's
 // printf or scanf, so C++'s streams need not keep in step with C's. Unhooked from
 // them, std::cout gathers what it writes in a buffer of its own instead of handing
-// every piece to C, and sends it out where it did before: at every end of line
-// and before every read. Done before main starts, before anything is written.
+// every piece to C, and sends it out at every std::endl, before every read and
+// every hint (std::cin and std::cerr are tied to it), and at the end. Done before
+// main starts, before anything is written.
 [[maybe_unused]] const bool kept_in_step_with_c = std::ios::sync_with_stdio(false);
 
 // Made before main starts, so that no read pays for a first-use check. It only
