@@ -77,8 +77,7 @@ TEST(BouncingBallWindow, ShowsTheBallAndEndsWithZeroWhenClosed)
 
 TEST(BouncingBallWindow, WithoutADisplaySaysSoInItsOwnLineAndFails)
 {
-    // Without XDG_RUNTIME_DIR the desktop's libraries would add warnings of their own.
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="});
+    RunningProgram program(PROGRAM_PATH, no_display);
     EXPECT_EQ(program.wait_for_exit(), 1);
     EXPECT_EQ(program.errors(), "bouncing_ball: no window could be opened (is there a display?)\n");
 }

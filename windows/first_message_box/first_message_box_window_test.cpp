@@ -112,8 +112,7 @@ TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
 
 TEST(MessageBoxWithoutDisplay, SaysSoInItsOwnLineAndFails)
 {
-    // Without XDG_RUNTIME_DIR the desktop's libraries would add warnings of their own.
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="});
+    RunningProgram program(PROGRAM_PATH, no_display);
     EXPECT_EQ(program.wait_for_exit(), 3);
     EXPECT_EQ(program.errors(),
               "first_message_box: the message box could not be shown (is there a display?)\n");

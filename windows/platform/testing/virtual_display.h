@@ -55,6 +55,11 @@ private:
     void* connection_ = nullptr;
 };
 
+// The settings for RunningProgram that leave a program no display at all. Without
+// XDG_RUNTIME_DIR too, so that the desktop's libraries add no warnings of their own.
+inline const std::vector<std::string> no_display{
+    "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="};
+
 // A program started with its own environment; killed if it is still running
 // when this goes out of scope.
 class RunningProgram {
