@@ -2,17 +2,17 @@
 // line that runs, the calls with their variables (what changed at this step
 // marked), and what the program has written so far, with the answer it reads.
 //
-// A trace is recorded from a real run of the built program (testing/trace) and
-// loaded only when the view is opened. Its form: {program, transcript, steps:
-// [{file, line, frames: [{function, line, variables}], wrote, read}]}, frames
-// innermost first; a variable is {name, type, value} with, where they apply,
-// points_to, members and elements (variables themselves).
+// A trace is recorded from a real run of the program (testing/trace; its form is
+// told in testing/TRACES.md) and loaded only when the view is opened: for every
+// step the line about to run, the calls innermost first with their variables
+// (`changed` marks what the step changed), the program-wide variables, what the
+// step wrote and the answer it read. The sources it names come with it.
 //
 // Keys, wherever the focus is in the view: ArrowRight and ArrowLeft step,
 // Home and End go to the first and the last step.
 
 // What the view knows of every step before it shows any: the output written up
-// to it, how deep the calls are, and which variables changed there.
+// to each.
 export function prepare(trace) {
   const steps = trace.steps;
   const written = [];
@@ -29,39 +29,7 @@ export function outputUpTo(prepared, index) {
   return prepared.output.slice(0, prepared.written[index]);
 }
 
-// A frame stands for the same call at two steps when the calls below it are the
-// same: the frames are compared from the outermost (main) in.
-function sameCall(before, after, depthFromMain) {
-  const a = before.frames, b = after.frames;
-  if (a.length <= depthFromMain || b.length <= depthFromMain) return false;
-  for (let level = 0; level <= depthFromMain; level += 1) {
-    if (a[a.length - 1 - level].function !== b[b.length - 1 - level].function) return false;
-  }
-  return true;
-}
-
-function shown(variable) {
-  return JSON.stringify([variable.value, variable.points_to, variable.members,
-                         variable.elements]);
-}
-
-// The names of the variables of each frame of step `index` whose value is new
-// there, innermost frame first: a call just entered has all its variables new.
-export function changedAt(prepared, index) {
-  const step = prepared.steps[index];
-  const before = index > 0 ? prepared.steps[index - 1] : null;
-  return step.frames.map((frame, position) => {
-    const depthFromMain = step.frames.length - 1 - position;
-    const changed = new Set();
-    const previous = before && sameCall(before, step, depthFromMain) ?
-        before.frames[before.frames.length - 1 - depthFromMain] : null;
-    const old = new Map((previous ? previous.variables : []).map((v) => [v.name, shown(v)]));
-    for (const variable of frame.variables) {
-      if (old.get(variable.name) !== shown(variable)) changed.add(variable.name);
-    }
-    return changed;
-  });
-}
+const reads = (step) => step.read !== null && step.read !== undefined;
 
 // Where each control leads from step `index` (or -1 where it leads nowhere).
 export function target(prepared, index, control) {
@@ -78,12 +46,30 @@ export function target(prepared, index, control) {
     case 'back': return index > 0 ? index - 1 : -1;
     case 'forward': return index + 1 < steps.length ? index + 1 : -1;
     case 'output': return find((at) => Boolean(steps[at].wrote));
-    case 'read': return find((at) => steps[at].read !== null && steps[at].read !== undefined);
+    case 'read': return find((at) => reads(steps[at]));
     // Into a call made from here: the next deeper step, before this call returns.
     case 'into': return find((at) => depth(at) > depth(index), (at) => depth(at) < depth(index));
     case 'out': return find((at) => depth(at) < depth(index));
     default: return -1;
   }
+}
+
+// A value as a learner reads it: a string's text in quotes, a pointer as the
+// variable it points at, a reference as the one it refers to.
+export function valueInWords(variable) {
+  const value = variable.value ?? '';
+  if (variable.refers_to) return `refers to ${variable.refers_to}: ${value}`;
+  if (variable.points_to) return `points to ${variable.points_to} (${value})`;
+  if (variable.c_string !== undefined) return `${value}, the text "${variable.c_string}"`;
+  if (variable.text) return `"${value}"`;
+  return value;
+}
+
+// What step `step` changed, as "name is value", innermost call first.
+export function changes(step) {
+  const all = [...step.frames.flatMap((frame) => frame.variables), ...(step.globals || [])];
+  return all.filter((variable) => variable.changed)
+      .map((variable) => `${variable.name} is ${valueInWords(variable)}`);
 }
 
 const CONTROLS = [
@@ -102,34 +88,41 @@ function element(tag, className, text) {
   return made;
 }
 
-// One variable as a learner reads it, as a list item; its members and
-// elements as a list inside it.
-function variableItem(variable, changed) {
-  const item = element('li', changed ? 'variable changed' : 'variable');
-  item.append(element('span', 'name', variable.name), ' ');
+// One variable as a list item; its members and elements as a list inside it.
+function variableItem(variable, name = variable.name) {
+  const item = element('li', variable.changed ? 'variable changed' : 'variable');
+  if (name !== undefined) item.append(element('span', 'name', name), ' ');
   if (variable.type) item.append(element('span', 'type', variable.type), ' ');
-  let value = variable.value ?? '';
-  if (variable.points_to) value = `points to ${variable.points_to} (${variable.value})`;
-  item.append(element('span', 'value', value));
-  if (changed) item.append(' ', element('span', 'mark', 'changed'));
+  item.append(element('span', 'value', valueInWords(variable)));
+  if (variable.static) item.append(' ', element('span', 'note', '(static)'));
+  if (variable.changed) item.append(' ', element('span', 'mark', 'changed'));
   const parts = variable.members || variable.elements;
   if (parts && parts.length) {
     const list = element('ul', variable.members ? 'members' : 'elements');
     parts.forEach((part, position) => {
-      list.append(variableItem(variable.members ? part : {...part, name: part.name ?? `[${position}]`},
-                               false));
+      list.append(variableItem(part, variable.members ? part.name : `[${position}]`));
     });
+    if (variable.more) list.append(element('li', 'none', `and ${variable.more} more`));
     item.append(list);
   }
   return item;
 }
 
+// A call, or the program-wide variables, as a box with its variables.
+function frameBox(title, variables) {
+  const box = element('section', 'frame');
+  box.append(element('h5', '', title));
+  const list = element('ul', 'variables');
+  for (const variable of variables) list.append(variableItem(variable));
+  if (!variables.length) list.append(element('li', 'none', 'no variables yet'));
+  box.append(list);
+  return box;
+}
+
 export class WatchView {
-  // root: the element the view fills; sourceOf(file) gives the text of a file
-  // the trace names (a path from the collection's top).
-  constructor(root, sourceOf) {
+  // root: the element the view fills.
+  constructor(root) {
     this.root = root;
-    this.sourceOf = sourceOf;
     this.sources = new Map();
     this.prepared = null;
     this.index = 0;
@@ -141,7 +134,6 @@ export class WatchView {
     root.replaceChildren();
     root.classList.add('watch');
     this.title = element('p', 'watch-title');
-    this.position = element('p', 'watch-position');
     const controls = element('div', 'watch-controls');
     controls.setAttribute('role', 'group');
     controls.setAttribute('aria-label', 'Steps');
@@ -159,9 +151,10 @@ export class WatchView {
     this.slider.min = '1';
     this.slider.setAttribute('aria-label', 'Step');
     this.slider.addEventListener('input', () => this.show(Number(this.slider.value) - 1));
-    // The slider takes the arrows itself; everywhere else they step.
+    // The slider takes the arrows itself; everywhere else in the view they step.
     root.addEventListener('keydown', (event) => {
-      if (event.target === this.slider || event.altKey || event.ctrlKey || event.metaKey) return;
+      if (!this.prepared || event.target === this.slider ||
+          event.altKey || event.ctrlKey || event.metaKey) return;
       const keys = {ArrowRight: 'forward', ArrowLeft: 'back'};
       if (keys[event.key]) {
         event.preventDefault();
@@ -171,17 +164,18 @@ export class WatchView {
         this.show(event.key === 'Home' ? 0 : this.prepared.steps.length - 1);
       }
     });
+    this.position = element('p', 'watch-position');
+    this.said = element('p', 'watch-said');
+    this.said.setAttribute('aria-live', 'polite');
     this.fileName = element('p', 'watch-file');
     this.source = element('pre', 'watch-source');
     this.source.tabIndex = 0;
     this.frames = element('div', 'watch-frames');
-    this.frames.setAttribute('aria-label', 'The calls and their variables, innermost first');
     this.frames.setAttribute('role', 'group');
+    this.frames.setAttribute('aria-label', 'The calls and their variables, innermost first');
     this.output = element('pre', 'watch-output');
     this.output.tabIndex = 0;
     this.output.setAttribute('aria-label', 'What the program has written so far');
-    this.said = element('p', 'watch-said');
-    this.said.setAttribute('aria-live', 'polite');
     this.stopped = element('p', 'watch-stopped');
     const code = element('div', 'watch-code');
     code.append(this.fileName, this.source);
@@ -193,13 +187,12 @@ export class WatchView {
     root.append(this.title, controls, this.slider, this.position, this.said, panes, this.stopped);
   }
 
-  async open(trace) {
+  open(trace) {
     this.prepared = prepare(trace);
     this.sources.clear();
-    const files = [...new Set(trace.steps.map((step) => step.file))];
-    await Promise.all(files.map(async (file) => {
-      this.sources.set(file, (await this.sourceOf(file)).replace(/\n$/, '').split('\n'));
-    }));
+    for (const [file, text] of Object.entries(trace.sources || {})) {
+      this.sources.set(file, text.replace(/\n$/, '').split('\n'));
+    }
     this.title.textContent = `${trace.program}, played on ${trace.transcript}: ` +
         `${trace.steps.length} steps.`;
     this.stopped.textContent = trace.stopped || '';
@@ -220,10 +213,11 @@ export class WatchView {
     this.shownFile = file;
     this.fileName.textContent = file;
     const lines = this.sources.get(file) || [];
+    const width = String(lines.length).length;
     this.lineElements = lines.map((text, position) => {
       const line = element('span', 'line');
       line.dataset.line = String(position + 1);
-      line.append(element('span', 'number', String(position + 1).padStart(3)), ` ${text}\n`);
+      line.append(element('span', 'number', String(position + 1).padStart(width)), ` ${text}\n`);
       return line;
     });
     this.source.replaceChildren(...this.lineElements);
@@ -235,10 +229,10 @@ export class WatchView {
     if (!prepared || prepared.steps.length === 0) return;
     index = Math.max(0, Math.min(index, prepared.steps.length - 1));
     const step = prepared.steps[index];
-    const old = this.source.querySelector('[aria-current]');
-    if (old) old.removeAttribute('aria-current');
     this.index = index;
     this.showFile(step.file);
+    const old = this.source.querySelector('[aria-current]');
+    if (old) old.removeAttribute('aria-current');
     const current = this.lineElements[step.line - 1];
     if (current) {
       current.setAttribute('aria-current', 'step');
@@ -247,34 +241,27 @@ export class WatchView {
     this.slider.value = String(index + 1);
     this.position.textContent = `Step ${index + 1} of ${prepared.steps.length}: ` +
         `line ${step.line} of ${step.file}`;
-    const changed = changedAt(prepared, index);
-    this.frames.replaceChildren(...step.frames.map((frame, position) => {
-      const box = element('section', 'frame');
-      box.append(element('h5', '', `${frame.function}, line ${frame.line}`));
-      const list = element('ul', 'variables');
-      for (const variable of frame.variables) {
-        list.append(variableItem(variable, changed[position].has(variable.name)));
-      }
-      if (!frame.variables.length) list.append(element('li', 'none', 'no variables'));
-      box.append(list);
-      return box;
-    }));
+    const boxes = step.frames.map((frame) => frameBox(`${frame.function}, line ${frame.line}`,
+                                                      frame.variables));
+    if (step.globals && step.globals.length) boxes.push(frameBox('program-wide', step.globals));
+    this.frames.replaceChildren(...boxes);
     this.output.replaceChildren(outputUpTo(prepared, index));
-    if (step.read !== null && step.read !== undefined) {
-      this.output.append(element('span', 'read', `«${step.read}»`));
+    if (step.hint) this.output.append(element('span', 'hint', step.hint));
+    if (reads(step)) this.output.append(element('span', 'read', `«${step.read}»`));
+    if (index === prepared.steps.length - 1 && prepared.trace.end) {
+      this.output.append(element('span', 'end', `\n[the run ended: ${prepared.trace.end}]`));
     }
     this.output.scrollTop = this.output.scrollHeight;
     for (const [control, button] of Object.entries(this.buttons)) {
       button.disabled = target(prepared, index, control) < 0;
+      // A button that leads nowhere now gives the focus to the slider, not the page.
+      if (button.disabled && document.activeElement === document.body) this.slider.focus();
     }
     // What a screen reader hears: the line, and what changed at it.
-    const news = [];
-    step.frames[0]?.variables.forEach((variable) => {
-      if (changed[0].has(variable.name)) news.push(`${variable.name} is ${variable.value}`);
-    });
-    const text = (this.lineElements[step.line - 1]?.textContent || '').slice(4).trim();
-    this.said.textContent = `Line ${step.line}: ${text}.` +
-        (news.length ? ` Changed: ${news.join(', ')}.` : '') +
-        (step.read !== null && step.read !== undefined ? ` Reads the answer ${step.read}.` : '');
+    const news = changes(step);
+    const text = (this.sources.get(step.file)?.[step.line - 1] || '').trim();
+    this.said.textContent = `Line ${step.line}: ${text}` +
+        (news.length ? `. Changed: ${news.join(', ')}.` : '.') +
+        (reads(step) ? ` Reads the answer ${step.read}.` : '');
   }
 }
