@@ -69,7 +69,8 @@ export class SourceEditor {
         cpp(), markedLine, EditorState.tabSize.of(4),
         EditorState.readOnly.of(Boolean(shared)),
         keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
-        EditorView.contentAttributes.of({'aria-label': label}),
+        // An explicit tab stop, so that the scrolled source is known to be reached by keyboard.
+        EditorView.contentAttributes.of({'aria-label': label, 'tabindex': '0'}),
       ],
     });
   }

@@ -394,7 +394,8 @@ function showMessages(text) {
       target.append(line);
       continue;
     }
-    const [where, name, number] = found;
+    const [, name, number, column] = found;
+    const where = `${name}:${number}:${column}`;
     const link = document.createElement('a');
     link.href = name === files[0].name ? `#${current.name}:L${number}` : `#${current.name}`;
     link.dataset.file = name;
@@ -499,13 +500,14 @@ function tryItHere(target, program) {
     for (const item of element.children) {
       const place = [...item.querySelectorAll('code')].map((code) => code.textContent)
           .map((words) => ({words, file: own.find((file) => textOf(file).includes(words))}))
-          .find(({words, file}) => file && words.length > 2);
+          .filter(({words, file}) => file && words.length > 2)
+          .sort((a, b) => b.words.length - a.words.length)[0];
       if (!place) continue;
       const show = document.createElement('button');
       show.type = 'button';
       show.className = 'show-place';
       show.textContent = 'Show me where';
-      show.setAttribute('aria-label', `Show ${place.words} in ${place.file.name}`);
+      show.setAttribute('aria-label', `Show me where: ${place.words}, in ${place.file.name}`);
       show.addEventListener('click', () => {
         showFile(place.file.name);
         editor.find(place.file.name, place.words);
