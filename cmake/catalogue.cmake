@@ -8,8 +8,9 @@
 #   COLLECTION_SHARED_FOLDERS   the folders of shared code that programs read from
 #                               (e.g. classes/bow, named as ../bow/bow.h)
 #   COLLECTION_TRAITS_<NAME>    the program's traits (aborts, exceptions), a list
-# and refuses, naming each, a folder under a group that the catalogue does not list and
-# a row of the catalogue with no folder, so that the two cannot drift apart.
+# and refuses, naming each, a folder under a group that the catalogue does not list, a
+# row of the catalogue with no folder, and a source to read that is not there, so that
+# the two cannot drift apart.
 #
 # Run alone, `cmake -DTOP=FOLDER -P cmake/catalogue.cmake` makes the same check on the
 # tree at FOLDER.
@@ -49,6 +50,9 @@ function(collection_read_catalogue top)
     list(REMOVE_ITEM traits "-")
     set(COLLECTION_TRAITS_${name} ${traits} PARENT_SCOPE)
     foreach(source IN LISTS read)
+      if(IS_DIRECTORY "${top}/${group}/${name}" AND NOT EXISTS "${top}/${group}/${name}/${source}")
+        list(APPEND faults "catalogue row ${group}/${name} reads ${source}, which is not there")
+      endif()
       cmake_path(GET source PARENT_PATH folder)
       if(NOT folder STREQUAL "")
         cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${top}/${group}/${name}" NORMALIZE)
