@@ -5,12 +5,18 @@
 # program's sources and README, and a README of the package's own.
 
 install(FILES ${CMAKE_SOURCE_DIR}/catalogue.tsv DESTINATION ${COLLECTION_INSTALL_PROGRAMS})
-# The sources as a learner reads them: the programs, the shared code and the pictures
-# the READMEs show; the tests stay behind, as they need the test harness.
-install(DIRECTORY common adventures strategy games classes files fundamentals windows docs
-  DESTINATION ${COLLECTION_INSTALL_SOURCES}
-  FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "*.md" PATTERN "*.png"
-  PATTERN "*_test.cpp" EXCLUDE)
+# The sources as a learner reads them: the programs the catalogue lists and the code they
+# share, common/, the pictures the READMEs show, and the stand-in's headers that the window
+# programs include; the tests and their machinery stay behind, as they need the test harness.
+foreach(folder IN LISTS COLLECTION_PROGRAMS COLLECTION_SHARED_FOLDERS ITEMS common docs)
+  install(DIRECTORY ${folder}/ DESTINATION ${COLLECTION_INSTALL_SOURCES}/${folder}
+    FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "*.md" PATTERN "*.png"
+    PATTERN "*.session" PATTERN "*_test.cpp" EXCLUDE)
+endforeach()
+install(FILES platform/README.md platform/window_services.h
+  DESTINATION ${COLLECTION_INSTALL_SOURCES}/platform)
+install(FILES platform/stand_in/win32.h platform/stand_in/direct_draw.h
+  DESTINATION ${COLLECTION_INSTALL_SOURCES}/platform/stand_in)
 
 # The README of the installed copy speaks of what is installed, where it stands.
 if(WIN32)

@@ -65,12 +65,22 @@ def missing(expected, present):
 
 
 def expected_sources(root):
-    """The sources and READMEs every program brings, under the package's source folder."""
-    files = [f"{root}/README.md"]
+    """The sources and READMEs every program brings, under the package's source folder: the
+    files the catalogue gives it to read, the shared code and the stand-in's headers."""
+    files = [f"{root}/README.md", f"{root}/common/console.h", f"{root}/common/choice_menu.h",
+             f"{root}/platform/window_services.h", f"{root}/platform/stand_in/win32.h"]
     for program in PROGRAMS:
-        files += [f"{root}/{program.group}/{program.name}/main.cpp",
-                  f"{root}/{program.group}/{program.name}/README.md"]
+        files += [f"{root}/{os.path.relpath(source, TOP)}" for source in program.sources()]
+        files.append(f"{root}/{program.group}/{program.name}/README.md")
     return files
+
+
+def machinery(paths):
+    """The faults of a package that carries the tests or their machinery."""
+    kept_out = ("_test.cpp", "virtual_display.cpp", "virtual_display.h", "memory_backend.cpp",
+                "harness.cpp", "harness.h")
+    return [f"a test or its machinery went in: {path}" for path in paths
+            if path.endswith(kept_out)]
 
 
 def run(command, typed="", env=None, cwd=None, timeout=60):
@@ -127,7 +137,7 @@ def check_deb(work):
                   missing(expected_sources("/usr/share/doc/teaching-collection"), files)]
         faults += [f"{path} is not executable ({files[path]})" for path in programs
                    if path in files and "x" not in files[path]]
-        faults += [f"a test went in: {path}" for path in files if path.endswith("_test.cpp")]
+        faults += machinery(files)
         return "\n".join(fault for fault in faults if fault) or None
 
     def depends():
@@ -204,6 +214,7 @@ def check_zip(work):
         faults = [missing([f"{top}/teaching-collection.exe", f"{top}/programs/catalogue.tsv"]
                           + programs, names),
                   missing(expected_sources(f"{top}/source")[1:] + [f"{top}/README.md"], names)]
+        faults += machinery(names)
         return "\n".join(fault for fault in faults if fault) or None
 
     check("zip/contents: the launcher, the 46 .exe, sources and READMEs", contents)
