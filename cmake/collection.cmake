@@ -38,9 +38,9 @@ add_library(collection_options INTERFACE)
 target_compile_options(collection_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>
   $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>
-  # Source paths as the collection names them (fundamentals/assert_demo/main.cpp),
-  # not as the folder it was built in, in a failed assertion's message too.
-  $<$<CXX_COMPILER_ID:GNU,Clang>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>)
+  # A failed assertion names its file as the collection does
+  # (fundamentals/assert_demo/main.cpp), not by the folder it was built in.
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=>)
 
 # The sanitizer build stops at the first report, so a test fails on any finding.
 if(COLLECTION_SANITIZE)

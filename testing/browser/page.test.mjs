@@ -176,7 +176,8 @@ describe('the terminal', () => {
     await ended(page);
     assert.equal(await page.locator('#screen .stderr').textContent(),
         'Assertion failed: 5>6, at: fundamentals/assert_demo/main.cpp,6,main\n');
-    assert.match(await page.locator('#ending').textContent(), /^\[signal SIGABRT\] .*abort/);
+    assert.equal(await page.locator('#ending').textContent(),
+        '[signal SIGABRT] The program ended by abort, as this program means to.');
     await page.close();
   });
 });

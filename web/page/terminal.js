@@ -142,8 +142,9 @@ export class Terminal {
     if (following) terminal.scrollTop = terminal.scrollHeight;
   }
 
-  // Adds as much of `text` to the last block as it holds, breaking only after a
-  // line break so that no line is split between two blocks; gives the rest.
+  // Adds as much of `text` to the last block as it holds, breaking after a line
+  // break where there is one, so that no line is split between two blocks
+  // unless it is longer than a block; gives the rest.
   addToBlock(kind, text) {
     if (this.block === null || this.block.full) {
       if (this.block) this.block.element.classList.add('full');
@@ -153,19 +154,24 @@ export class Terminal {
       this.block = {element, lines: 0, characters: 0, full: false, last: null, kind: null};
     }
     const block = this.block;
-    let taken = text;
+    const room = BLOCK_CHARACTERS - block.characters;
+    let end = text.length;
     let lines = 0;
-    for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) {
+    for (let at = text.indexOf('\n'); at !== -1 && at < room; at = text.indexOf('\n', at + 1)) {
       lines += 1;
-      if (block.lines + lines >= BLOCK_LINES ||
-          block.characters + at + 1 >= BLOCK_CHARACTERS) {
-        taken = text.slice(0, at + 1);
+      if (block.lines + lines === BLOCK_LINES) {
+        end = at + 1;
         block.full = true;
         break;
       }
     }
-    if (!block.full) lines = (taken.match(/\n/g) || []).length;
-    block.lines += lines;
+    if (!block.full && text.length >= room) {
+      const lastBreak = text.lastIndexOf('\n', room - 1);
+      end = lastBreak === -1 ? room : lastBreak + 1;
+      block.full = true;
+    }
+    const taken = end === text.length ? text : text.slice(0, end);
+    block.lines += end === text.length && !block.full ? lines : (taken.match(/\n/g) || []).length;
     block.characters += taken.length;
     // Runs of the same kind share one text node, so a long session stays light.
     if (block.kind === kind) {
