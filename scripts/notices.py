@@ -92,7 +92,7 @@ def text(place):
     shipped = shipped_in(place)
     if shipped:
         out.append("\nIt carries the work of others, each under its own licence:\n\n")
-        out += [f"  {part.name} {part.version} ({part.licence})\n" for part in shipped]
+        out += [f"  {part.name} {part.version}, under {part.licence}\n" for part in shipped]
     for part in shipped:
         out += ["\n", rule, f"{part.name} {part.version}, from {part.where_from}\n",
                 f"Licence: {part.licence}\n", rule, licence_text(part)]
@@ -105,12 +105,15 @@ def html(place="page"):
     out = ['<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n',
            '<meta name="viewport" content="width=device-width, initial-scale=1">\n',
            "<title>Notices: the teaching collection</title>\n",
-           '<link rel="stylesheet" href="style.css">\n</head>\n<body class="notices">\n',
+           "<style>\nbody { font-family: system-ui, sans-serif; line-height: 1.5; margin: 0 auto;"
+           " max-width: 50rem; padding: 1rem; }\n"
+           "pre { white-space: pre-wrap; overflow-wrap: anywhere; font-size: 0.85rem;"
+           " background: #f4f4f4; padding: 0.75rem; }\n</style>\n</head>\n<body>\n",
            "<main>\n<h1>Notices</h1>\n",
            '<p><a href="index.html">Back to the collection</a></p>\n',
            "<p>This page carries the work of others, each under its own licence:</p>\n<ul>\n"]
     out += [f'<li><a href="#part-{index}">{markup.escape(part.name)} {part.version}</a> '
-            f"({markup.escape(part.licence)})</li>\n" for index, part in enumerate(shipped, 1)]
+            f"under {markup.escape(part.licence)}</li>\n" for index, part in enumerate(shipped, 1)]
     out.append("</ul>\n<h2>The teaching collection</h2>\n")
     out.append(f"<pre>{markup.escape(collection_licence())}</pre>\n")
     for index, part in enumerate(shipped, 1):
