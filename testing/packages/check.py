@@ -223,13 +223,16 @@ def check_deb(work):
                                  text=True, check=True).stdout.strip()
         if not first.startswith(f"teaching-collection ({version}) "):
             return f"the changelog begins {first!r}, the package is version {version}"
+        with gzip.open(unpacked / "usr/share/man/man1/teaching-collection.1.gz", "rt") as page:
+            if f'"teaching-collection {version}"' not in page.read():
+                return f"the manual page's heading does not name version {version}"
         if (doc / "copyright").read_text() != notices.copyright_file():
             return "the copyright file is not the one third-party.tsv makes"
         return None
 
     check("deb/manual: man finds the launcher's page, which says what --help names", manual)
-    check("deb/changelog: its version is the package's; the copyright file is made from "
-          "third-party.tsv", changelog_and_copyright)
+    check("deb/changelog: its version and the manual page's are the package's; the copyright "
+          "file is made from third-party.tsv", changelog_and_copyright)
     check("deb/readme: the installed README speaks of the launcher", readme)
     check("deb/list: the unpacked launcher lists every step", listing)
     check("deb/hello_world: runs and is told to have ended normally", hello_world)
