@@ -11,8 +11,9 @@ Usage: testing/packages/check.py   (testing/packages/run makes the packages firs
             listing the programs and running hello_world, minefield, and roster_writer
             and roster_reader in one working folder
   notices/...  third-party.tsv against what we ship: every npm package the page's
-            libraries bring, every runtime the Windows programs link statically, and
-            the notices the page, the zip and the .deb carry
+            libraries bring, every runtime the Windows programs (and, once the browser
+            stage has built them, the page's programs) link statically, and the notices
+            the page carries
 
 The last line is "N passed, M failed"; the exit status is 1 on any failure.
 """
@@ -322,19 +323,21 @@ def installed_version(package):
     return done.stdout.split(":", 1)[-1].rsplit("-", 1)[0]
 
 
-def statically_linked_packages():
-    """The Debian packages whose archives and objects the Windows programs' links read:
-    each distinct link of build/windows run again with the linker's --trace."""
-    folder = TOP / "build/windows"
+def statically_linked_packages(folder, suffix):
+    """The Debian packages whose archives and objects the programs' links in the build
+    FOLDER read, each link making a file ending in SUFFIX: each distinct link run again
+    with the linker's --trace. Also the files read that no Debian package holds."""
     commands = subprocess.run(["ninja", "-C", str(folder), "-t", "commands"],
                               capture_output=True, text=True, check=True).stdout.splitlines()
     links, kinds = [], set()
     for command in commands:
         words = shlex.split(command.removeprefix(": && ").removesuffix(" && :"))
-        if "-o" not in words or not words[words.index("-o") + 1].endswith(".exe"):
+        if "-o" not in words or not words[words.index("-o") + 1].endswith(suffix):
             continue
-        kind = tuple(word for word in words if not word.endswith(".obj") and
-                     not word.endswith(".a") and word != words[words.index("-o") + 1])
+        made = words[words.index("-o") + 1]
+        # Links that differ only in their objects and archives read the same runtime.
+        kind = tuple(word for word in words
+                     if not word.endswith((".o", ".obj", ".a")) and word != made)
         if kind not in kinds:
             kinds.add(kind)
             links.append(words)
@@ -342,12 +345,12 @@ def statically_linked_packages():
     with tempfile.TemporaryDirectory(prefix="package-links-") as scratch:
         for words in links:
             out = words.index("-o") + 1
-            words = words[:out] + [str(Path(scratch) / "linked.exe")] + words[out + 1:]
-            traced = subprocess.run(words + ["-Wl,--trace"], cwd=folder, capture_output=True,
-                                    text=True, check=True).stdout
+            words = words[:out] + [str(Path(scratch) / f"linked{suffix}")] + words[out + 1:]
+            traced = subprocess.run(words + ["-Wl,--trace"], cwd=folder, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, text=True, check=True).stdout
             for line in traced.splitlines():
                 path = Path(line.split("(")[0].strip())
-                if path.is_absolute():
+                if path.is_absolute() and path.exists():
                     files.add(str(path.resolve()))
     owners = subprocess.run(["dpkg", "-S"] + sorted(files), capture_output=True, text=True)
     packages = {line.split(":")[0] for line in owners.stdout.splitlines()}
@@ -372,10 +375,10 @@ def check_list():
                    for name in rows if name not in shipped]
         return "\n".join(faults) or None
 
-    def static():
-        packages, unowned = statically_linked_packages()
-        rows = {part.debian_package: part for part in parts if "zip" in part.goes}
-        faults = [f"the Windows programs link {package}'s files, but no row sends it to the zip"
+    def static(folder, suffix, place, programs):
+        packages, unowned = statically_linked_packages(TOP / "build" / folder, suffix)
+        rows = {part.debian_package for part in parts if place in part.goes}
+        faults = [f"{programs} link {package}'s files, but no row sends it to the {place}"
                   for package in sorted(packages) if package not in rows]
         faults += [f"the link reads {path}, which no Debian package holds"
                    for path in sorted(unowned)]
@@ -414,7 +417,15 @@ def check_list():
         return f"notices.html does not name {absent}" if absent else None
 
     check("notices/npm: every package the page's libraries bring has a row, at its version", npm)
-    check("notices/static: every runtime the Windows programs link statically has a row", static)
+    check("notices/static-zip: every runtime the Windows programs link statically has a row",
+          lambda: static("windows", ".exe", "zip", "the Windows programs"))
+    # The page's programs are built by the browser stage; once built, they are held to the
+    # list as well.
+    if (TOP / "build/web/build.ninja").exists():
+        check("notices/static-page: every runtime the page's programs link has a row",
+              lambda: static("web", ".js", "page", "the page's programs"))
+    else:
+        print("skip notices/static-page: build/web is not built (the browser stage builds it)")
     check("notices/versions: the Debian packages' rows name their installed versions", versions)
     check("notices/page: make-site vendors only listed packages and its notices.html names "
           "them", page)
