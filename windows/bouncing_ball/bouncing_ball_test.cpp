@@ -22,10 +22,7 @@ using Position = std::pair<int, int>;
 
 class BouncingBall : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        memory_platform::reset();
-    }
+    void SetUp() override { memory_platform::reset(); }
 
     // Runs the program until its window is closed after `ticks` timer ticks.
     int run(int width, int height, int ticks, std::function<void(int)> before_tick = {})
