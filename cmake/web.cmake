@@ -82,5 +82,6 @@ endif()
 add_custom_target(web_site ALL
   COMMAND python3 "${WEB_SOURCE_DIR}/make-site" "${WEB_SITE_DIR}"
   DEPENDS ${web_page_files} "${WEB_SOURCE_DIR}/make-site" "${WEB_SOURCE_DIR}/runner.js"
+    "${CMAKE_SOURCE_DIR}/third-party.tsv" "${CMAKE_SOURCE_DIR}/scripts/notices.py"
   COMMENT "Writing the site to ${WEB_SITE_DIR}"
   VERBATIM)
