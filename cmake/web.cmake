@@ -76,7 +76,7 @@ endfunction()
 # The page: its own files, its libraries, and the catalogue with every
 # program's source and README, made by web/make-site.
 file(GLOB web_page_files CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/page/*")
-if(NOT EXISTS "${CMAKE_SOURCE_DIR}/node_modules/codemirror")
+if(NOT EXISTS "${CMAKE_SOURCE_DIR}/node_modules/@codemirror/view")
   message(FATAL_ERROR "The page's libraries are missing: run scripts/setup web")
 endif()
 add_custom_target(web_site ALL
