@@ -109,7 +109,11 @@ export class Terminal {
 
   show(stream, text) {
     if (text === '') return;
-    this.pieces.push(stream === 1 ? {output: text} : {hint: text});
+    const kind = stream === 1 ? 'output' : 'hint';
+    const last = this.pieces.at(-1);
+    // Writes in a row make one piece, so a long session stays a short list.
+    if (last && last[kind] !== undefined) last[kind] += text;
+    else this.pieces.push({[kind]: text});
     this.append(text, stream === 2 ? 'stderr' : 'stdout');
   }
 
