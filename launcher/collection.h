@@ -56,6 +56,9 @@ private:
     void read_catalogue(const std::filesystem::path& catalogue);
 };
 
+// The environment variable that chooses another folder for the programs' files.
+inline constexpr const char* files_variable = "TEACHING_COLLECTION_FILES";
+
 // The programs of the catalogue file's text, in its order.
 std::vector<Program> parse_catalogue(const std::string& text);
 

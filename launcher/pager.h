@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+#include "screen.h"
 
-// The size of the terminal the launcher writes to: 80 by 24 when it cannot tell.
-struct ScreenSize {
-    int columns = 80;
-    int rows = 24;
-};
-ScreenSize screen_size();
+namespace launcher {
 
 // The program's source files of `folder`: main.cpp first, then the other .cpp and .h
 // files by name; the tests are left out.
