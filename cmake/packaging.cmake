@@ -21,6 +21,15 @@ if(WIN32)
   set(PACKAGE_PROGRAMS "programs\\")
   set(PACKAGE_SOURCES "source\\")
   set(PACKAGE_FILES "%USERPROFILE%\\teaching-collection-files")
+  set(PACKAGE_FIRST "Extract the zip first: in File Explorer, right-click it, choose Extract All,
+and open the folder it makes (the programs do not run from inside the zip).
+Then open a console in that folder: click the folder's address bar, type `cmd`
+and press Enter.
+
+")
+  set(PACKAGE_END_INPUT "Ctrl-Z, then Enter")
+  set(PACKAGE_SET_FILES "set TEACHING_COLLECTION_FILES=D:\\my-files")
+  set(PACKAGE_NEWLINES CRLF)
 else()
   set(PACKAGE_LAUNCHER "teaching-collection")
   set(PACKAGE_CONSOLE "from a terminal")
@@ -30,9 +39,14 @@ else()
   set(PACKAGE_PROGRAMS "${COLLECTION_INSTALL_PROGRAMS}/")
   set(PACKAGE_SOURCES "${COLLECTION_INSTALL_SOURCES}/")
   set(PACKAGE_FILES "~/teaching-collection-files")
+  set(PACKAGE_FIRST "")
+  set(PACKAGE_END_INPUT "Ctrl-D")
+  set(PACKAGE_SET_FILES "TEACHING_COLLECTION_FILES=~/my-files teaching-collection")
+  set(PACKAGE_NEWLINES UNIX)
 endif()
+# Windows' own editors look for CR LF.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package-README.md.in
-  ${CMAKE_BINARY_DIR}/package/README.md @ONLY)
+  ${CMAKE_BINARY_DIR}/package/README.md @ONLY NEWLINE_STYLE ${PACKAGE_NEWLINES})
 install(FILES ${CMAKE_BINARY_DIR}/package/README.md DESTINATION ${COLLECTION_INSTALL_README})
 
 set(CPACK_PACKAGE_NAME teaching-collection)

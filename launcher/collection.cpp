@@ -148,10 +148,22 @@ Collection Collection::around(const fs::path& launcher_path)
         collection.read_catalogue(programs / "catalogue.tsv");
         return collection;
     }
-    throw std::runtime_error("no catalogue of the programs was found: it belongs in " +
-                             (programs / "catalogue.tsv").string() + " or, in a build folder, " +
-                             "in the source folder that " +
-                             (here.parent_path() / "CMakeCache.txt").string() + " names");
+    if (is_file(here.parent_path() / "CMakeCache.txt")) {
+        throw std::runtime_error(
+            "no catalogue of the programs was found in the source folder "
+            "that " +
+            (here.parent_path() / "CMakeCache.txt").string() + " names");
+    }
+    // Most often the launcher was taken out of its folders, or run from inside the zip.
+    throw std::runtime_error(
+        "the programs are not beside the launcher: it looks for them in\n  " + programs.string() +
+#ifdef _WIN32
+        "\nExtract the whole zip first (in File Explorer: right-click it, Extract All),\n"
+        "then run teaching-collection.exe in the folder it makes, from a console there.");
+#else
+        "\nRun the launcher where it was installed, with its folders beside it, or\n"
+        "install the collection again.");
+#endif
 }
 
 void Collection::read_catalogue(const fs::path& catalogue)

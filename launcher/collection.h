@@ -28,7 +28,7 @@ class Collection {
 public:
     // The collection around the launcher at `launcher_path`: a build folder, an
     // installed copy or an unpacked package. Throws std::runtime_error, saying where
-    // it looked, when there is no catalogue to be found.
+    // it looked and what to do, when there is no catalogue to be found.
     static Collection around(const std::filesystem::path& launcher_path);
 
     const std::vector<Program>& programs() const { return programs_; }

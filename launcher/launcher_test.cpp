@@ -274,21 +274,20 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
         first_screen += (line < 10 ? " " : "") + std::to_string(line) + "  // line " +
                         std::to_string(line) + "\n";
     }
-    const std::string transcript =
-        steps_screen + "«1»\n" +
-        "\nStep 1 of 4: the first program\n\n"
-        "   1  hello_world          fundamentals/hello_world\n"
-        "      the first program\n"
-        "\nType a number to run it, s and a number to read its source,\n"
-        "n for the next step, b for all the steps, q to leave: «s1»\n"
-        "\n" +
-        title + "\nmain.cpp (40 lines)\n" + first_screen + "-- main.cpp line " +
-        std::to_string(shown) +
-        " of 40: Enter shows more, q and Enter stops --«q»\n"
-        "Type r and Enter to run hello_world, or Enter to go back: «r»\n"
-        "\nHello World!!!\nhello_world ended normally (status 0).\n"
-        "Press Enter to go back to the list.«»\n"
-        "\nStep 1 of 4: the first program\n\n";
+    const std::string transcript = steps_screen + "«1»\n" +
+                                   "\nStep 1 of 4: the first program\n\n"
+                                   "   1  hello_world          fundamentals/hello_world\n"
+                                   "      the first program\n"
+                                   "\nType a number to run it, s and a number to read its source,\n"
+                                   "n for the next step, b for all the steps, q to leave: «s1»\n"
+                                   "\n" +
+                                   title + "\nmain.cpp (40 lines)\n" + first_screen +
+                                   "-- main.cpp line " + std::to_string(shown) +
+                                   " of 40: Enter shows more, q and Enter stops --«q»\n"
+                                   "Type r and Enter to run hello_world, or Enter to go back: «r»\n"
+                                   "\nHello World!!!\nhello_world ended normally (status 0).\n"
+                                   "Press Enter to go back to the list.«»\n"
+                                   "\nStep 1 of 4: the first program\n\n";
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
 }
@@ -424,6 +423,23 @@ TEST_F(Collection, AProgramThatCannotStartSaysWhyAndTheListComesBack)
               std::string::npos)
         << outcome.out;
     EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST_F(Collection, ALauncherWithoutItsFoldersSaysSoInALearnersWords)
+{
+    const fs::path alone_launcher = top / "downloads/teaching-collection";
+    fs::create_directories(alone_launcher.parent_path());
+    fs::copy_file(LAUNCHER_PATH, alone_launcher);
+    harness::Run run;
+    run.program = wrapped(alone_launcher).string();
+    const harness::Outcome outcome = harness::run(run);
+    EXPECT_EQ(outcome.err,
+              "teaching-collection: the programs are not beside the launcher: it looks for them "
+              "in\n  " +
+                  (top / "lib/teaching-collection").string() +
+                  "\nRun the launcher where it was installed, with its folders beside it, or\n"
+                  "install the collection again.\n");
+    EXPECT_EQ(outcome.end(), "exit 1");
 }
 
 }  // namespace

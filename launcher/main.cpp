@@ -15,6 +15,10 @@
 #include <system_error>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "collection.h"
 #include "pager.h"
 #include "running.h"
@@ -82,6 +86,20 @@ const char* const help =
     "  TEACHING_COLLECTION_FILES=/tmp/my-files teaching-collection\n";
 #endif
 
+// Started with a double click, the launcher has a console window of its own that closes
+// when it ends: the window then waits for Enter, so that what the launcher said is read.
+void keep_own_window_open()
+{
+#ifdef _WIN32
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1) {
+        std::cout << "Press Enter to close this window." << std::flush;
+        std::string enter;
+        std::getline(std::cin, enter);
+    }
+#endif
+}
+
 // How to run the launcher again with its files in the temporary folder.
 std::string another_files_folder(const std::string& command)
 {
@@ -89,8 +107,7 @@ std::string another_files_folder(const std::string& command)
     const std::string folder =
         (std::filesystem::temp_directory_path(error) / "teaching-collection-files").string();
 #ifdef _WIN32
-    return std::string("set ") + launcher::files_variable + "=" + folder + "\n  then " +
-           command;
+    return std::string("set ") + launcher::files_variable + "=" + folder + "\n  then " + command;
 #else
     return std::string(launcher::files_variable) + "=" + folder + " " + command;
 #endif
@@ -166,8 +183,8 @@ void Launcher::show_steps() const
 void Launcher::show_step(const Step& step) const
 {
     std::ostringstream screen;
-    screen << "\nStep " << *step_ + 1 << " of " << collection_.steps().size() << ": "
-           << step.title << "\n\n";
+    screen << "\nStep " << *step_ + 1 << " of " << collection_.steps().size() << ": " << step.title
+           << "\n\n";
     for (std::size_t at = 0; at < step.programs.size(); ++at) {
         const Program& program = step.programs[at];
         screen << std::setw(4) << at + 1 << "  " << std::left << std::setw(21) << program.name
@@ -223,9 +240,8 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not a step or a program: type 1 to " +
-        std::to_string(steps.size()) + ", a program's name such as " +
-        collection_.programs().front().name + ", or q.\n");
+    say('"' + answer + "\" is not a step or a program: type 1 to " + std::to_string(steps.size()) +
+        ", a program's name such as " + collection_.programs().front().name + ", or q.\n");
     return Next::same_list;
 }
 
@@ -261,8 +277,8 @@ Next Launcher::answer_at_step(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not on this list: type 1 to " +
-        std::to_string(step.programs.size()) + ", s and a number, a program's name, n, b or q.\n");
+    say('"' + answer + "\" is not on this list: type 1 to " + std::to_string(step.programs.size()) +
+        ", s and a number, a program's name, n, b or q.\n");
     return Next::same_list;
 }
 
@@ -297,9 +313,7 @@ std::optional<std::size_t> Launcher::step_of(const Program& program) const
 bool Launcher::start(const Program& program, launcher::Ending& ending)
 {
     if (auto failure = collection_.build_failure(program)) {
-        std::cout << '\n'
-                  << program.name << " does not build. The compiler said:\n\n"
-                  << *failure;
+        std::cout << '\n' << program.name << " does not build. The compiler said:\n\n" << *failure;
         say("\nMend the error, then ./play " + program.name + " builds and runs it again.\n");
         return false;
     }
@@ -419,6 +433,7 @@ int main(int argc, char* argv[])
         return 0;
     } catch (const std::exception& error) {
         say(std::string("teaching-collection: ") + error.what() + '\n', std::cerr);
+        keep_own_window_open();
         return 1;
     }
 }

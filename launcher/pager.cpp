@@ -85,7 +85,8 @@ bool page(const std::string& title, const std::vector<fs::path>& files, ScreenSi
                 // A line wider than the screen goes on under its own text, not its number.
                 std::ostringstream numbered;
                 numbered << std::setw(number_width) << at << "  " << lines[at - 1];
-                for (const std::string& part : cut(numbered.str(), screen.columns, number_width + 2)) {
+                for (const std::string& part :
+                     cut(numbered.str(), screen.columns, number_width + 2)) {
                     row += (row.empty() ? "" : "\n") + part;
                 }
             }

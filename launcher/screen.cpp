@@ -93,8 +93,8 @@ std::vector<std::string> wrapped(const std::string& line, int columns, int inden
         return {line};
     }
     indent = std::min(indent, columns / 2);
-    const std::size_t lead = std::min({line.find_first_not_of(' '), line.size(),
-                                       static_cast<std::size_t>(columns / 2)});
+    const std::size_t lead =
+        std::min({line.find_first_not_of(' '), line.size(), static_cast<std::size_t>(columns / 2)});
     std::vector<std::string> rows{std::string(lead, ' ')};
     bool fresh = true;  // the row holds no word yet
     std::istringstream words(line.substr(lead));
