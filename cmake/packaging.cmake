@@ -15,7 +15,7 @@ install(DIRECTORY common adventures strategy games classes files fundamentals wi
 # The README of the installed copy speaks of what is installed, where it stands.
 if(WIN32)
   set(PACKAGE_LAUNCHER "teaching-collection.exe")
-  set(PACKAGE_CONSOLE "from a console (Command Prompt or PowerShell) in this folder")
+  set(PACKAGE_CONSOLE "in that console (or in PowerShell there)")
   set(PACKAGE_WHERE "beside this README")
   set(PACKAGE_LAUNCHER_PATH "teaching-collection.exe")
   set(PACKAGE_PROGRAMS "programs\\")
@@ -44,9 +44,12 @@ else()
   set(PACKAGE_SET_FILES "TEACHING_COLLECTION_FILES=~/my-files teaching-collection")
   set(PACKAGE_NEWLINES UNIX)
 endif()
-# Windows' own editors look for CR LF.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package-README.md.in
-  ${CMAKE_BINARY_DIR}/package/README.md @ONLY NEWLINE_STYLE ${PACKAGE_NEWLINES})
+  ${CMAKE_BINARY_DIR}/package/README.md.in @ONLY)
+# Windows' own editors look for CR LF, in the text filled in too.
+file(READ ${CMAKE_BINARY_DIR}/package/README.md.in package_readme)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/README.md CONTENT "${package_readme}" @ONLY
+  NEWLINE_STYLE ${PACKAGE_NEWLINES})
 install(FILES ${CMAKE_BINARY_DIR}/package/README.md DESTINATION ${COLLECTION_INSTALL_README})
 
 set(CPACK_PACKAGE_NAME teaching-collection)
