@@ -53,7 +53,8 @@ std::optional<std::size_t> number_in(const std::string& answer, std::size_t coun
     return number;
 }
 
-// What --help says, the same in every copy but for the files folder's place.
+// What --help says: what the launcher does, its keys, how a program is ended, and the
+// files folder.
 const char* const help =
     "Usage: teaching-collection [PROGRAM]\n"
     "\n"
@@ -71,14 +72,15 @@ const char* const help =
     "\n"
     "When a program ends, a line says how it ended; Enter brings the list back.\n"
 #ifdef _WIN32
-    "A program's input ends with Ctrl-Z, then Enter; Ctrl-C stops the program.\n"
+    "A program's input ends with Ctrl-Z, then Enter; Ctrl-C stops the program, not\n"
+    "the launcher.\n"
     "\n"
     "Every program runs in one folder for its files,\n"
     "%USERPROFILE%\\teaching-collection-files (made on the first run). To use\n"
     "another, set TEACHING_COLLECTION_FILES to it:\n"
     "  set TEACHING_COLLECTION_FILES=D:\\my-files\n";
 #else
-    "A program's input ends with Ctrl-D; Ctrl-C stops the program.\n"
+    "A program's input ends with Ctrl-D; Ctrl-C stops the program, not the launcher.\n"
     "\n"
     "Every program runs in one folder for its files, ~/teaching-collection-files\n"
     "(play-files/ when run by ./play), made on the first run. To use another, set\n"

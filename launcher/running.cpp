@@ -93,12 +93,12 @@ std::string ending_in_words(const Program& program, const Ending& ending)
                ").";
     }
 #ifdef _WIN32
-    // A Windows program that crashes ends with the code of the exception that stopped it,
-    // 0xC0000005 for memory that is not its own.
     // Ctrl+C ends a console program with STATUS_CONTROL_C_EXIT.
     if (static_cast<unsigned>(ending.status) == 0xC000013AU) {
         return name + " was stopped with Ctrl+C (status 0xC000013A).";
     }
+    // A Windows program that crashes ends with the code of the exception that stopped it,
+    // 0xC0000005 for memory that is not its own.
     if (ending.status < 0) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(ending.status));
