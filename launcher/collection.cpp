@@ -150,8 +150,7 @@ Collection Collection::around(const fs::path& launcher_path)
     }
     if (is_file(here.parent_path() / "CMakeCache.txt")) {
         throw std::runtime_error(
-            "no catalogue of the programs was found in the source folder "
-            "that " +
+            "no catalogue of the programs was found in the source folder that " +
             (here.parent_path() / "CMakeCache.txt").string() + " names");
     }
     // Most often the launcher was taken out of its folders, or run from inside the zip.
