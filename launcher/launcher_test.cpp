@@ -14,14 +14,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string catalogue =
-    "# group\tprogram\tthe idea it shows\tkind\tstep\n"
-    "fundamentals\thello_world\tthe first program\tconsole\tthe first program\n"
-    "fundamentals\tgreet_name\treading a word and writing it back\tconsole\tinput\n"
-    "files\troster_writer\twriting a text file\tfiles\tfiles\n"
-    "files\troster_reader\treading a text file line by line\tfiles\tfiles\n"
-    "adventures\tminefield\texceptions thrown and caught by type\tconsole\tendings\n"
-    "fundamentals\tcrash\ta pointer to nowhere\tconsole\tendings\n"
-    "windows\tfirst_message_box\ta message box\twindow\tendings\n";
+    "# group\tprogram\tthe idea it shows\tkind\tstep\ttraits\tread\n"
+    "fundamentals\thello_world\tthe first program\tconsole\tthe first program\t-\tmain.cpp\n"
+    "fundamentals\tgreet_name\treading a word and writing it back\tconsole\tinput\t-\t"
+    "greet.cpp main.cpp ../words/words.h\n"
+    "files\troster_writer\twriting a text file\tfiles\tfiles\t-\tmain.cpp\n"
+    "files\troster_reader\treading a text file line by line\tfiles\tfiles\t-\tmain.cpp\n"
+    "adventures\tminefield\texceptions thrown and caught by type\tconsole\tendings\t"
+    "aborts,exceptions\tmain.cpp\n"
+    "fundamentals\tcrash\ta pointer to nowhere\tconsole\tendings\t-\tmain.cpp\n"
+    "windows\tfirst_message_box\ta message box\twindow\tendings\t-\tmain.cpp\n";
 
 // Each stand-in program does what the real one does at its end, and no more.
 const std::map<std::string, std::string> stand_ins = {
@@ -79,6 +81,9 @@ protected:
         }
         write(sources / "fundamentals/hello_world/main.cpp", numbered_lines(40));
         write(sources / "fundamentals/hello_world/hello_world_test.cpp", "left out\n");
+        write(sources / "fundamentals/greet_name/main.cpp", "// greet_name's main\n");
+        write(sources / "fundamentals/greet_name/greet.cpp", "// where to start\n");
+        write(sources / "fundamentals/words/words.h", "// shared with other programs\n");
     }
 
     static std::string numbered_lines(int count)
@@ -262,6 +267,22 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 
+// The files shown, and their order, are the catalogue's: the one to read first, then
+// the others, a shared header from another folder included.
+TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
+{
+    harness::Run run;
+    run.program = wrapped(launcher).string();
+    run.input = "s greet_name\n\nq\n";
+    const std::string out = harness::run(run).out;
+    EXPECT_NE(out.find("/fundamentals/greet_name:\n"
+                       "greet.cpp (1 lines)\n1  // where to start\n"
+                       "main.cpp (1 lines)\n1  // greet_name's main\n"
+                       "words.h (1 lines)\n1  // shared with other programs\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
 {
     const std::string title = "hello_world, in " +
@@ -337,7 +358,7 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
         longest += "classes\tprogram_" + std::to_string(program) + "\t" +
                    (program == 7 ? "a two-player game of turns, with one Player object per realm"
                                  : "a class") +
-                   "\tconsole\tlongest\n";
+                   "\tconsole\tlongest\t-\tmain.cpp\n";
     }
     write(top / "usr/lib/teaching-collection/catalogue.tsv", catalogue + longest);
     write(top / "usr/share/doc/teaching-collection/fundamentals/hello_world/main.cpp",

@@ -20,11 +20,8 @@ namespace launcher {
 
 namespace {
 
-// The two programs whose abnormal end is their lesson.
-bool aborts_by_design(const Program& program)
-{
-    return program.name == "minefield" || program.name == "assert_demo";
-}
+// The programs whose abnormal end is their lesson, as the catalogue says.
+bool aborts_by_design(const Program& program) { return program.has("aborts"); }
 
 #ifndef _WIN32
 // What a child that could not become the program reports to the launcher.
