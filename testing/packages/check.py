@@ -225,8 +225,9 @@ def check_deb(work):
                                text=True, env=dict(env, MANPATH=str(unpacked / "usr/share/man")))
         if found.stdout.strip() != str(page):
             return f"man -w finds {found.stdout!r}, not {page}"
-        # What --help names of the environment and the files folder, the page names too.
-        text = shown.stdout.replace("\u2010\n", "").replace("-\n", "-")
+        # What --help names of the environment and the files folder, the page names too,
+        # read without man's bold and underline (each a character, a backspace, then it).
+        text = re.sub(".\b", "", shown.stdout).replace("\u2010\n", "").replace("-\n", "-")
         help_text, status = run([launcher, "--help"], "", env)
         named = set(re.findall(r"\b[A-Z][A-Z_]{4,}[A-Z]\b|~/[\w-]+", help_text)) \
             if status == 0 else set()
