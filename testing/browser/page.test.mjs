@@ -241,6 +241,18 @@ describe('keyboard, screen readers and phones', () => {
     await page.close();
   });
 
+  test('Tab indents in the editor, and Esc then Tab leaves it', async () => {
+    const page = await start('hello_world');
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('Tab');
+    assert.match(await page.evaluate(() => window.collection.source()), /^\s+\/\/ hello_world/);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), false);
+    await page.close();
+  });
+
   test('the terminal is announced as it is written', async () => {
     const page = await start('greet_name');
     const terminal = page.locator('#terminal');

@@ -178,7 +178,8 @@ function sayWhatRuns() {
   else if (running.change) words = 'Running: your change.';
   else if (edited) words = 'Running: the original program. Your change runs with Run my change.';
   else words = 'Running: the original program.';
-  byId('running-what').textContent = words;
+  // Said again only when it changes, as a screen reader reads each change out.
+  if (byId('running-what').textContent !== words) byId('running-what').textContent = words;
   byId('running-what').dataset.runs = running && running.change ? 'change' : 'original';
   byId('back-to-original').disabled = !edited;
 }
@@ -236,7 +237,8 @@ function showFile(name) {
   }
   byId('file-note').textContent = file.shared ?
     `${name} is shared: other programs are built from it too, so it can be read here, not changed.` :
-    `${name} is this program's own: change it, then press Run my change.`;
+    `${name} is this program's own: change it, then press Run my change. ` +
+    'Tab indents; Esc then Tab leaves the editor.';
   byId('download').textContent = `Download ${name.split('/').pop()}`;
 }
 
