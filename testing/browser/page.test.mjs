@@ -472,6 +472,24 @@ describe('changing a program in the page', () => {
     await page.close();
   });
 
+  test('nothing of the compiler is fetched before the learner runs a change', async () => {
+    const page = await freshPage(shared.browser);
+    await stubCompiler(page);
+    const fetched = [];
+    page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
+    await open(page, shared.site, 'harbor_town');
+    await settled(page);
+    await type(page, '1');
+    await settled(page);
+    await page.click('.cm-content');
+    await page.keyboard.type('// mine\n');
+    assert.deepEqual(fetched.filter((path) => path.includes('/compiler/')), []);
+    await page.click('#run-change');
+    await page.waitForSelector('#compiler[data-state="compiling"]');
+    assert.deepEqual(fetched.filter((path) => path.includes('/compiler/')), ['/compiler/client.js']);
+    await page.close();
+  });
+
   test('the shared files can be read, not changed', async () => {
     const page = await start('harbor_town');
     await page.locator('#source-files button', {hasText: 'common/choice_menu.cpp'}).click();
