@@ -155,11 +155,14 @@ async function open({name, line, clock}) {
 
 // ---- the run ----
 
+// Runs the program as built, or the change compiled (what: {change, wasm}).
 function run(what, clock) {
   running = what;
+  const readsClock = files.some(
+      (file) => /\btime\s*\(/.test(what.change ? textOf(file) : file.original));
   terminal.start(current.name, {
     clock,
-    readsClock: current.kind !== 'window' && files.some((file) => /\btime\s*\(/.test(textOf(file))),
+    readsClock: current.kind !== 'window' && readsClock,
     wasm: what.wasm,
     abortsByDesign: (current.traits || []).includes('aborts'),
   });
