@@ -58,7 +58,6 @@ export class Terminal {
     this.program = program;
     this.clock = clock;
     this.runClock = clock ?? (readsClock ? Math.floor(Date.now() / 1000) : null);
-    this.wasm = wasm;
     this.abortsByDesign = abortsByDesign;
     this.pieces = [];  // the dialogue: {output}, {hint} and {answer}, in order
     this.end = undefined;
