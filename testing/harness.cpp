@@ -137,18 +137,24 @@ std::vector<std::string> frozen_clock(std::time_t second)
 
 namespace {
 
-// Puts NAME=VALUE into the settings, in place of any earlier value of NAME:
-// a program sees only the first of two settings of one name.
-void set_variable(std::vector<std::string>& settings, const std::string& setting)
+// Applies one change of a run's environment: NAME=VALUE puts the setting in
+// place of any earlier one of NAME (a program sees only the first of two
+// settings of one name); NAME alone takes NAME out.
+void change_variable(std::vector<std::string>& settings, const std::string& change)
 {
-    const std::string name = setting.substr(0, setting.find('=') + 1);
+    const std::size_t equals = change.find('=');
+    const std::string name = change.substr(0, equals) + "=";
     auto earlier = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
         return s.starts_with(name);
     });
-    if (earlier == settings.end()) {
-        settings.push_back(setting);
+    if (equals == std::string::npos) {
+        if (earlier != settings.end()) {
+            settings.erase(earlier);
+        }
+    } else if (earlier == settings.end()) {
+        settings.push_back(change);
     } else {
-        *earlier = setting;
+        *earlier = change;
     }
 }
 
@@ -160,7 +166,7 @@ std::vector<std::string> child_environment(const Run& request)
     }
     if (request.clock) {
         for (const std::string& setting : frozen_clock(*request.clock)) {
-            set_variable(settings, setting);
+            change_variable(settings, setting);
         }
         // A sanitizer build wants its runtime loaded first; the preloaded clock comes first.
         const std::string asan = "ASAN_OPTIONS=";
@@ -173,8 +179,8 @@ std::vector<std::string> child_environment(const Run& request)
             *options += ":verify_asan_link_order=0";
         }
     }
-    for (const std::string& setting : request.environment) {
-        set_variable(settings, setting);
+    for (const std::string& change : request.environment) {
+        change_variable(settings, change);
     }
     return settings;
 }
@@ -209,8 +215,21 @@ std::vector<std::string> child_environment(const Run& request)
     for (int fd = 3; fd < 256; ++fd) {
         close(fd);
     }
-    execve(program.c_str(), argv.data(), env.data());
+    execvpe(program.c_str(), argv.data(), env.data());
     _exit(127);
+}
+
+pid_t start_process(const Run& request, const std::filesystem::path& executable,
+                    const std::filesystem::path& folder, int input, int output, int errors)
+{
+    const pid_t child = fork();
+    if (child < 0) {
+        fail("fork");
+    }
+    if (child == 0) {
+        start_child(request, executable, folder, input, output, errors);
+    }
+    return child;
 }
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -328,13 +347,8 @@ private:
             fail("pipe");
         }
         std::signal(SIGPIPE, SIG_IGN);
-        const pid_t child = fork();
-        if (child < 0) {
-            fail("fork");
-        }
-        if (child == 0) {
-            start_child(request_, executable, folder, input[0], output[1], errors[1]);
-        }
+        const pid_t child =
+            start_process(request_, executable, folder, input[0], output[1], errors[1]);
         close(input[0]);
         close(output[1]);
         close(errors[1]);
@@ -524,6 +538,12 @@ Outcome run(const Run& request)
     Run with_program = request;
     with_program.program = program_under_test().program;
     return Session(with_program).play();
+}
+
+pid_t start(const Run& request, const std::filesystem::path& folder, int input, int output,
+            int errors)
+{
+    return start_process(request, request.program, folder, input, output, errors);
 }
 
 Outcome play(const std::string& typed, std::optional<std::time_t> clock)

@@ -2,6 +2,8 @@
 // Each run gets a fresh temporary working folder, the input it is given, and a time limit.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -20,7 +22,8 @@ struct Exchange {
 };
 
 struct Run {
-    std::string program;                 // path of the executable; empty for the program under test
+    // The executable's path (or a name looked up on PATH); empty for the program under test.
+    std::string program;
     std::vector<std::string> arguments;  // none for the programs of the collection
     // Everything typed, sent at once; standard input is then closed.
     std::string input;
@@ -31,7 +34,9 @@ struct Run {
     // Runs in the test before the program starts, e.g. to make the folder read-only.
     std::function<void(const std::filesystem::path& folder)> prepare;
     std::optional<std::time_t> clock;      // a fixed calendar time for the program
-    std::vector<std::string> environment;  // extra NAME=VALUE settings
+    // Changes to the environment the tests run in, in order: NAME=VALUE sets
+    // NAME (in place of the value it had), NAME alone takes it out.
+    std::vector<std::string> environment;
     std::chrono::milliseconds time_limit{10'000};
     // Run as an ordinary user even when the tests run as root, so that file
     // permissions hold (root may write into a read-only folder). The folder and
@@ -54,6 +59,13 @@ struct Outcome {
 };
 
 Outcome run(const Run& request);
+
+// Starts the run's program (and arguments, environment, clock and user) in
+// `folder` with its standard input, output and error on the descriptors given,
+// and leaves it running: for a test that watches a program while it runs.
+// Gives its process id; the caller waits for it.
+pid_t start(const Run& request, const std::filesystem::path& folder, int input, int output,
+            int errors);
 
 // The commonest run: everything typed at once to the program under test, at a
 // fixed second when one is given.

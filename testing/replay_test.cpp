@@ -103,19 +103,22 @@ TEST(Replay, AnAnswerKeepsItsSpacesAndEmptyAnswersCount)
     EXPECT_EQ(transcript.clock, std::nullopt);
 }
 
-// A setting of the run takes the place of the one the tests inherited: a program
-// sees only the first of two settings of one name.
-TEST(Harness, ARunsSettingsReplaceInheritedOnes)
+// A setting of the run takes the place of the one the tests inherited (a program
+// sees only the first of two settings of one name); a name alone takes it out.
+TEST(Harness, ARunsSettingsReplaceOrRemoveInheritedOnes)
 {
     ::setenv("TZ", "Europe/Paris", 1);
+    ::setenv("COLLECTION_TAKEN_OUT", "1", 1);
     harness::Run run;
-    run.program = "/usr/bin/env";
-    run.environment = {"TZ=Asia/Tokyo"};
+    run.program = "env";
+    run.environment = {"TZ=Asia/Tokyo", "COLLECTION_TAKEN_OUT", "COLLECTION_EMPTY="};
     run.clock = 1767225600;
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.out.find("TZ=Europe/Paris"), std::string::npos);
     EXPECT_NE(outcome.out.find("\nTZ=Asia/Tokyo\n"), std::string::npos);
     EXPECT_NE(outcome.out.find("FAKETIME="), std::string::npos);
+    EXPECT_EQ(outcome.out.find("COLLECTION_TAKEN_OUT"), std::string::npos);
+    EXPECT_NE(outcome.out.find("\nCOLLECTION_EMPTY=\n"), std::string::npos);
 }
 
 }  // namespace

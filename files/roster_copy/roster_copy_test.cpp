@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "../seek_trace.h"
-#include "../shell_run.h"
+#include "seek_trace.h"
+#include "shell_run.h"
 #include "harness.h"
 
 namespace {

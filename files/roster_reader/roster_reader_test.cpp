@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "../shell_run.h"
+#include "shell_run.h"
 #include "harness.h"
 
 namespace {

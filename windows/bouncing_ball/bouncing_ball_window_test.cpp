@@ -47,7 +47,7 @@ BallOnScreen look_for_ball(const Screenshot& shot, const Area& window)
 TEST(BouncingBallWindow, ShowsTheBallAndEndsWithZeroWhenClosed)
 {
     VirtualDisplay screen("640x480x24");
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     const unsigned long window = screen.wait_for_window("The Bouncing Ball Program");
     ASSERT_NE(window, 0u) << program.errors();
     const Area area = screen.area_of(window);
