@@ -33,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 // How long a dialogue waits for output that should come before an answer.
 constexpr std::chrono::milliseconds prompt_wait{3'000};
+// How long a program writes nothing before an answer typed when it is quiet.
+constexpr std::chrono::milliseconds quiet{150};
 
 void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
@@ -292,7 +294,12 @@ std::string visible(const std::string& text)
 // Runs the program; the dialogue, if any, steers what is written to its input.
 class Session {
 public:
-    explicit Session(const Run& request) : request_(request)
+    explicit Session(const Run& request)
+        : request_(request),
+          // A path is taken from the folder the tests run in, not from the run's own.
+          program_(request.program.find('/') == std::string::npos
+                       ? std::filesystem::path(request.program)
+                       : std::filesystem::absolute(request.program))
     {
         if (request.dialogue.empty()) {
             to_send_ = request.input;
@@ -308,7 +315,7 @@ public:
     Outcome play()
     {
         const std::filesystem::path folder = make_folder();
-        std::filesystem::path executable = request_.program;
+        std::filesystem::path executable = program_;
         try {
             for (const auto& [name, content] : request_.files) {
                 write_file(folder / name, content);
@@ -334,7 +341,7 @@ private:
     void clean_up(const std::filesystem::path& executable, const std::filesystem::path& folder)
     {
         remove_folder(folder);
-        if (executable != request_.program) {
+        if (executable != program_) {
             remove_folder(executable.parent_path());
         }
     }
@@ -408,11 +415,21 @@ private:
             }
             if (outcome_.out.size() != before) {
                 last_progress = Clock::now();
+            } else if (output_open && input_ >= 0 && quiet_answers_to_come() &&
+                       Clock::now() - last_progress > quiet) {
+                outcome_.answered_after.push_back(outcome_.out.size());
+                to_send_ += request_.answers_when_quiet[outcome_.answered_after.size() - 1] + "\n";
+                send_or_close();
+                last_progress = Clock::now();  // the next answer waits for quiet again
             }
         }
     }
 
     bool waiting_for_output() const { return next_answer_ < expected_so_far_.size(); }
+    bool quiet_answers_to_come() const
+    {
+        return outcome_.answered_after.size() < request_.answers_when_quiet.size();
+    }
 
     // Sends the next answer once the output before it has appeared.
     void advance_dialogue()
@@ -446,7 +463,7 @@ private:
                 to_send_.clear();
             }
         }
-        if (to_send_.empty() && !waiting_for_output()) {
+        if (to_send_.empty() && !waiting_for_output() && !quiet_answers_to_come()) {
             close_input();
         }
     }
@@ -484,15 +501,13 @@ private:
     }
 
     const Run& request_;
+    const std::filesystem::path program_;
     Outcome outcome_;
     std::string to_send_;
     std::vector<std::string> expected_so_far_;  // output expected before each answer
     std::size_t next_answer_ = 0;
     int input_ = -1;
 };
-
-const std::string open_mark = "\xC2\xAB";   // «
-const std::string close_mark = "\xC2\xBB";  // »
 
 }  // namespace
 
@@ -582,152 +597,6 @@ std::vector<int> values_after_seed(std::time_t second, int count, int lowest, in
         value = value % (highest - lowest + 1) + lowest;
     }
     return values;
-}
-
-Transcript parse_transcript(const std::string& text)
-{
-    Transcript transcript;
-    std::string body = text;
-    static const std::regex clock_line(R"(^% clock (\d+)\n)");
-    std::smatch found;
-    if (std::regex_search(body, found, clock_line)) {
-        transcript.clock = static_cast<std::time_t>(std::stoll(found[1]));
-        body = found.suffix();
-    }
-    static const std::regex end_mark(R"(\[(exit \d+|signal SIG[A-Z0-9]+)\]\n?$)");
-    if (std::regex_search(body, found, end_mark)) {
-        transcript.end = found[1];
-        body.erase(static_cast<std::size_t>(found.position(0)));
-    }
-    static const std::regex misplaced_end(R"(^\[(exit \d+|signal SIG[A-Z0-9]+)\]$)",
-                                          std::regex::multiline);
-    if (std::regex_search(body, found, misplaced_end)) {
-        throw std::runtime_error("the end mark [" + found[1].str() +
-                                 "] stands before the end of the transcript");
-    }
-    std::size_t at = 0;
-    std::string output;
-    for (;;) {
-        const std::size_t open = body.find(open_mark, at);
-        if (body.find(close_mark, at) < open) {
-            throw std::runtime_error("an answer closed with » was not opened with «");
-        }
-        if (open == std::string::npos) {
-            break;
-        }
-        const std::size_t close = body.find(close_mark, open);
-        if (close == std::string::npos) {
-            throw std::runtime_error("an answer opened with « is not closed with »");
-        }
-        if (body.find(open_mark, open + open_mark.size()) < close) {
-            throw std::runtime_error("an answer opened with « holds another «");
-        }
-        output += body.substr(at, open - at);
-        const std::size_t answer_start = open + open_mark.size();
-        transcript.dialogue.push_back(
-            {output, body.substr(answer_start, close - answer_start) + "\n"});
-        output.clear();
-        at = close + close_mark.size();
-        if (at < body.size() && body[at] == '\n') {
-            ++at;  // the line break the player typed
-        }
-    }
-    transcript.output_after = output + body.substr(at);
-    return transcript;
-}
-
-std::vector<Transcript> sessions_in_markdown(const std::string& text)
-{
-    std::vector<Transcript> sessions;
-    std::istringstream lines(text);
-    std::string line;
-    std::string block;
-    bool inside = false;
-    while (std::getline(lines, line)) {
-        if (!inside && line == "```session") {
-            inside = true;
-            block.clear();
-        } else if (inside && line == "```") {
-            inside = false;
-            sessions.push_back(parse_transcript(block));
-            sessions.back().name =
-                sessions.size() == 1 ? "readme" : "readme-" + std::to_string(sessions.size());
-        } else if (inside) {
-            block += line + "\n";
-        }
-    }
-    if (inside) {
-        throw std::runtime_error("a ```session block is not closed with ```");
-    }
-    return sessions;
-}
-
-std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error("cannot read " + file.string());
-    }
-    std::ostringstream content;
-    content << stream.rdbuf();
-    try {
-        if (file.extension() == ".md") {
-            return sessions_in_markdown(content.str());
-        }
-        Transcript transcript = parse_transcript(content.str());
-        transcript.name = file.stem().string();
-        return {transcript};
-    } catch (const std::runtime_error& fault) {
-        throw std::runtime_error(file.string() + ": " + fault.what());
-    }
-}
-
-namespace {
-
-// The text as a JSON string: the bytes as they are, but for the quote, the
-// backslash and the control characters, which are escaped.
-std::string json_string(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + '"';
-}
-
-}  // namespace
-
-std::string transcripts_as_json(const std::vector<Transcript>& transcripts)
-{
-    std::string json = "{\"transcripts\": [";
-    for (std::size_t i = 0; i < transcripts.size(); ++i) {
-        const Transcript& transcript = transcripts[i];
-        json += i == 0 ? "\n  " : ",\n  ";
-        json += "{\"name\": " + json_string(transcript.name) +
-                ", \"clock\": " + (transcript.clock ? std::to_string(*transcript.clock) : "null") +
-                ", \"dialogue\": [";
-        for (std::size_t j = 0; j < transcript.dialogue.size(); ++j) {
-            const Exchange& exchange = transcript.dialogue[j];
-            json += (j == 0 ? "" : ", ") + std::string("{\"output_before\": ") +
-                    json_string(exchange.output_before) +
-                    ", \"answer\": " + json_string(exchange.answer) + "}";
-        }
-        json += "], \"output_after\": " + json_string(transcript.output_after) +
-                ", \"end\": " + (transcript.end ? json_string(*transcript.end) : "null") + "}";
-    }
-    return json + (transcripts.empty() ? "]}\n" : "\n]}\n");
 }
 
 std::string first_difference(const std::string& expected, const std::string& actual)

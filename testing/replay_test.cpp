@@ -2,6 +2,11 @@
 // and the settings a run gives its program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "harness.h"
 
 namespace {
@@ -101,6 +106,41 @@ TEST(Replay, AnAnswerKeepsItsSpacesAndEmptyAnswersCount)
     EXPECT_EQ(transcript.output_after, "Bye\n");
     EXPECT_EQ(transcript.end, "exit 1");
     EXPECT_EQ(transcript.clock, std::nullopt);
+}
+
+// A draft types each answer once the program is quiet, in the form that is
+// read back; a program that ends before its answers leaves the rest untyped.
+TEST(Replay, RecordsADraftOfARealRun)
+{
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("replay-test-" + std::to_string(getpid()));
+    std::ofstream(script) << "#!/bin/sh\nprintf 'Name? '\nread name\necho \"Hi $name\"\n"
+                             "printf 'Again? '\nread again\nexit 3\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const struct {
+        std::vector<std::string> answers;
+        std::string draft;
+    } cases[] = {
+        {{"Ann Bob", "no"},
+         "Name? \xC2\xAB"
+         "Ann Bob\xC2\xBB\nHi Ann Bob\nAgain? \xC2\xAB"
+         "no\xC2\xBB\n[exit 3]\n"},
+        {{"--clock", "1767225600", "Ann", "no", "left"},
+         "% clock 1767225600\nName? \xC2\xAB"
+         "Ann\xC2\xBB\nHi Ann\nAgain? \xC2\xAB"
+         "no\xC2\xBB\n[exit 3]\n"},
+    };
+    for (const auto& c : cases) {
+        harness::Run run;
+        run.program = REPLAY_PATH;
+        run.arguments = {"--record", script.string()};
+        run.arguments.insert(run.arguments.end(), c.answers.begin(), c.answers.end());
+        const harness::Outcome outcome = harness::run(run);
+        EXPECT_EQ(outcome.out, c.draft);
+        EXPECT_EQ(outcome.end(), "exit 0") << outcome.err;
+        EXPECT_EQ(harness::transcript_text(harness::parse_transcript(outcome.out)), c.draft);
+    }
+    std::filesystem::remove(script);
 }
 
 // A setting of the run takes the place of the one the tests inherited (a program

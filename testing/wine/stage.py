@@ -16,7 +16,7 @@ Checks, each counted once as passed, failed or skipped:
   abnormal/...        the abnormal ends, told apart by their messages (under wine an
                       abort and a failed assertion both end with status 3)
   output/...          output that changes from run to run, checked by its form
-  window/...          the window programs in a real X display (Xvfb): screenshots,
+  window/...          the window programs on a virtual display: screenshots,
                       keys typed into the window, closing from outside, exit statuses
 
 The last line is "N passed, N failed, N skipped"; the exit status is 1 on any failure.
@@ -26,7 +26,6 @@ import contextlib
 import json
 import os
 import re
-import select
 import shutil
 import subprocess
 import sys
@@ -369,29 +368,17 @@ def pointer_check(program):
 
 
 class Display:
-    """An Xvfb server on a free display number."""
+    """A virtual display of its own (testing/virtual-display), kept until close()."""
 
     def __init__(self, size):
-        read_end, write_end = os.pipe()
-        self.log = open(WORK / f"xvfb-{size}.log", "wb")
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=self.log, stderr=self.log)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            ready, _, _ = select.select([read_end], [], [], 0.5)
-            if ready:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        if not number.strip():
+        self.log = open(WORK / f"display-{size}.log", "wb")
+        self.holder = subprocess.Popen([str(TOP / "testing" / "virtual-display"), f"{size}x24"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=self.log)
+        self.name = self.holder.stdout.readline().decode().strip()
+        if not self.name:
             self.close()
-            raise RuntimeError(f"Xvfb did not start (see {self.log.name})")
-        self.name = ":" + number.decode().strip()
+            raise RuntimeError(f"no virtual display (see {self.log.name})")
         self.width, self.height = (int(side) for side in size.split("x"))
 
     def environment(self):
@@ -434,11 +421,8 @@ class Display:
         return self.tool("xdotool", "windowfocus", "--sync", window, "key", keys)
 
     def close(self):
-        self.server.terminate()
-        try:
-            self.server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
+        self.holder.stdin.close()  # the display ends with its holder's input
+        self.holder.wait(timeout=10)
         self.log.close()
 
 
@@ -481,7 +465,7 @@ class Picture:
 
 @contextlib.contextmanager
 def wine_in_display(size):
-    """A display of that size (Xvfb) with a wine of its own started in it, so that wine's
+    """A display of that size with a wine of its own started in it, so that wine's
     desktop belongs to that display; both end when the block ends."""
     display = Display(size)
     try:
