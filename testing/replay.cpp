@@ -2,6 +2,9 @@
 // Usage:
 //   replay PROGRAM FILE   plays FILE, a .session transcript or a README.md whose
 //                         ```session blocks are played one after the other
+//   replay --crlf PROGRAM FILE
+//                         plays FILE as a console of Windows shows it: every line
+//                         break CR LF, both ways, and an abort ending with status 3
 //   replay --parse FILE   prints the transcripts of FILE as one JSON object, for
 //                         scripts that play them elsewhere (under wine, in a browser)
 //   replay --list FOLDER...
@@ -20,15 +23,44 @@
 namespace {
 
 const char* const usage =
-    "usage: replay PROGRAM TRANSCRIPT\n"
+    "usage: replay [--crlf] PROGRAM TRANSCRIPT\n"
     "       replay --parse TRANSCRIPT\n"
     "       replay --list FOLDER...\n"
     "       replay --record PROGRAM [--clock SECOND] ANSWER...\n"
     "       replay --faketime\n";
 
-int play(const std::string& program, const std::string& file)
+std::string with_crlf(const std::string& text)
 {
-    const std::vector<harness::Transcript> transcripts = harness::transcripts_in_file(file);
+    std::string converted;
+    for (const char c : text) {
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return converted;
+}
+
+// The transcript as a console of Windows gives it: each line break of the output
+// and of the answers is CR LF, and an abort ends a program with status 3.
+harness::Transcript on_windows_console(harness::Transcript transcript)
+{
+    for (harness::Exchange& exchange : transcript.dialogue) {
+        exchange.output_before = with_crlf(exchange.output_before);
+        exchange.answer = with_crlf(exchange.answer);
+    }
+    transcript.output_after = with_crlf(transcript.output_after);
+    if (transcript.end == "signal SIGABRT") {
+        transcript.end = "exit 3";
+    }
+    return transcript;
+}
+
+int play(const std::string& program, const std::string& file, bool crlf)
+{
+    std::vector<harness::Transcript> transcripts = harness::transcripts_in_file(file);
+    if (crlf) {
+        for (harness::Transcript& transcript : transcripts) {
+            transcript = on_windows_console(transcript);
+        }
+    }
     if (transcripts.empty()) {
         std::cerr << file << ": no session to play\n";
         return 1;
@@ -103,7 +135,10 @@ int main(int argc, char** argv)
             return record(arguments[1], {arguments.begin() + 2, arguments.end()});
         }
         if (arguments.size() == 2 && !arguments[0].starts_with("--")) {
-            return play(arguments[0], arguments[1]);
+            return play(arguments[0], arguments[1], false);
+        }
+        if (arguments.size() == 3 && arguments[0] == "--crlf") {
+            return play(arguments[1], arguments[2], true);
         }
     } catch (const std::runtime_error& fault) {
         std::cerr << "replay: " << fault.what() << "\n";

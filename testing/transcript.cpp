@@ -159,7 +159,8 @@ std::string transcripts_as_json(const std::vector<Transcript>& transcripts)
                     ", \"answer\": " + json_string(exchange.answer) + "}";
         }
         json += "], \"output_after\": " + json_string(transcript.output_after) +
-                ", \"end\": " + (transcript.end ? json_string(*transcript.end) : "null") + "}";
+                ", \"end\": " + (transcript.end ? json_string(*transcript.end) : "null") +
+                ", \"text\": " + json_string(transcript_text(transcript)) + "}";
     }
     return json + (transcripts.empty() ? "]}\n" : "\n]}\n");
 }

@@ -44,7 +44,8 @@ std::vector<Transcript> sessions_in_markdown(const std::string& text);
 std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file);
 
 // The transcripts as one JSON object, {"transcripts": [...]}, for scripts that
-// replay them elsewhere (under wine, in a browser) and must read them alike.
+// replay them elsewhere (under wine, in a browser) and must read them alike;
+// each with its written form as "text", as transcript_text gives it.
 std::string transcripts_as_json(const std::vector<Transcript>& transcripts);
 
 // The transcript in its written form, as parse_transcript reads it back.

@@ -7,11 +7,11 @@ Checks, each counted once as passed, failed or skipped:
   build/NAME          every program of the catalogue was built as a .exe that needs
                       no DLL beyond the system's own; the window programs import the
                       user, GDI and DirectDraw libraries they call
-  NAME/session/...    every transcript of the console programs, read by the transcript
-                      player itself (replay --parse) and replayed against the .exe with
-                      the line breaks that the Windows console writes (CR LF);
-                      transcripts that fix the clock are skipped, the clock cannot be
-                      fixed under wine
+  NAME/session/...    every transcript file of the console programs, found and replayed
+                      by the transcript player (replay --list, replay --crlf) against
+                      the .exe with the line breaks that the Windows console writes
+                      (CR LF); transcripts that fix the clock are skipped, the clock
+                      cannot be fixed under wine
   files/...           the roster programs on the 58-byte CR LF roster
   abnormal/...        the abnormal ends, told apart by their messages (under wine an
                       abort and a failed assertion both end with status 3)
@@ -174,9 +174,6 @@ def check_built(program):
 
 # ---------------------------------------------------------------- transcripts
 
-OPEN, CLOSE = "\u00ab", "\u00bb"  # « and », around an answer
-
-
 def parsed_transcripts(path):
     """The transcripts of a .session file or a README, as the transcript player reads
     them (replay --parse), so that the two cannot read a transcript differently."""
@@ -187,34 +184,14 @@ def parsed_transcripts(path):
     return json.loads(done.stdout)["transcripts"]
 
 
-def for_windows(transcript):
-    """The transcript as the Windows build plays it, or None when it fixes the clock.
-
-    The console of Windows ends every line with CR LF, both ways: each line break of
-    the program's output becomes CR LF, and each answer is typed with CR LF (the
-    player's CR goes inside the «», since the player always sends the LF itself).
-    An abort ends a Windows program with status 3."""
-    if transcript["clock"] is not None:
-        return None
-    text = ""
-    for exchange in transcript["dialogue"]:
-        answer = exchange["answer"][:-1]  # the line break is typed after the »
-        text += exchange["output_before"].replace("\n", "\r\n") + OPEN + answer + "\r" + CLOSE + "\n"
-    text += transcript["output_after"].replace("\n", "\r\n")
-    end = transcript["end"]
-    if end:
-        text += "[" + ("exit 3" if end == "signal SIGABRT" else end) + "]\n"
-    return text
-
-
-def transcripts_of(program):
-    """Every transcript of the program: its .session files and the ```session blocks
-    of its README, each with its name."""
-    paths = sorted(program.folder.glob("*.session"))
-    readme = program.folder / "README.md"
-    if readme.exists():
-        paths.append(readme)
-    return [transcript for path in paths for transcript in parsed_transcripts(path)]
+def transcript_files(program):
+    """The files that hold the program's transcripts, where the transcript player
+    finds them (replay --list)."""
+    found = subprocess.run([str(REPLAY), "--list", str(program.folder)], capture_output=True,
+                           text=True, timeout=30, check=False)
+    if found.returncode != 0:
+        raise ValueError(found.stderr.strip() or f"replay --list {program.folder} failed")
+    return [Path(path) for path in found.stdout.splitlines()]
 
 
 wrappers_lock = threading.Lock()
@@ -235,21 +212,18 @@ def wrapper_for(program):
     return wrapper
 
 
-def replay_check(program, transcript):
-    name = transcript["name"]
+def replay_check(program, path):
+    name = "readme" if path.name == "README.md" else path.stem
 
     def test():
-        windows = for_windows(transcript)
-        if windows is None:
+        if any(transcript["clock"] is not None for transcript in parsed_transcripts(path)):
             return "skip: fixes the clock"
         if not program.exe.exists():
             return f"{program.exe} is missing"
-        path = WORK / "sessions" / program.name / f"{name}.session"
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(windows.encode())
-        done = subprocess.run([str(REPLAY), str(wrapper_for(program)), str(path)],
-                              capture_output=True, text=True, timeout=120,
-                              env=CONSOLE)
+        # Played as the console of Windows shows it: CR LF both ways, an abort
+        # ending with status 3.
+        done = subprocess.run([str(REPLAY), "--crlf", str(wrapper_for(program)), str(path)],
+                              capture_output=True, text=True, timeout=120, env=CONSOLE)
         return None if done.returncode == 0 else (done.stdout + done.stderr).strip()
     return f"{program.group}/{program.name}/session/{name}", test
 
@@ -711,12 +685,11 @@ def main():
               for program in programs]
     for program in console:
         try:
-            transcripts = transcripts_of(program)
+            files = transcript_files(program)
         except ValueError as error:
             checks.append((f"{program.group}/{program.name}/session", lambda error=error: str(error)))
             continue
-        for transcript in transcripts:
-            checks.append(replay_check(program, transcript))
+        checks += [replay_check(program, path) for path in files]
     for title, name, placed, out, files in FILE_CASES:
         checks.append(file_check(title, by_name[name], placed, out, files))
     checks.append(assert_check(by_name["assert_demo"]))
