@@ -86,23 +86,19 @@ protected:
         return text;
     }
 
-    // The launcher at `path` with the test's home folder and `arguments`, through a small
-    // script: the harness starts a program without arguments, in the tests' own environment.
-    fs::path wrapped(const fs::path& path, const std::string& arguments = "")
+    // The launcher at `path`, with the test's home folder.
+    harness::Run launcher_run(const fs::path& path)
     {
-        const fs::path wrapper = top / ("run" + std::to_string(++wrappers_));
-        write(wrapper,
-              "#!/bin/sh\nHOME='" + home.string() + "' exec '" + path.string() + "' " + arguments +
-                  "\n");
-        fs::permissions(wrapper, fs::perms::owner_all, fs::perm_options::add);
-        return wrapper;
+        harness::Run run;
+        run.program = path.string();
+        run.environment = {"HOME=" + home.string()};
+        return run;
     }
 
     // Plays a transcript (answers in «») against the launcher at `path`.
     harness::Outcome play(const std::string& transcript, const fs::path& path)
     {
-        harness::Run run;
-        run.program = wrapped(path).string();
+        harness::Run run = launcher_run(path);
         run.dialogue = harness::parse_transcript(transcript).dialogue;
         return harness::run(run);
     }
@@ -111,13 +107,10 @@ protected:
     // The launcher given one program's name on its command line.
     harness::Outcome alone(const std::string& name)
     {
-        harness::Run run;
-        run.program = wrapped(launcher, "'" + name + "'").string();
+        harness::Run run = launcher_run(launcher);
+        run.arguments = {name};
         return harness::run(run);
     }
-
-private:
-    int wrappers_ = 0;
 };
 
 const std::string steps_screen =
