@@ -32,7 +32,7 @@ struct Run {
     std::map<std::string, std::string> files;  // placed in the working folder first
     // Runs in the test before the program starts, e.g. to make the folder read-only.
     std::function<void(const std::filesystem::path& folder)> prepare;
-    std::optional<std::time_t> clock;      // a fixed calendar time for the program
+    std::optional<std::time_t> clock;  // a fixed calendar time for the program
     // Changes to the environment the tests run in, in order: NAME=VALUE sets
     // NAME (in place of the value it had), NAME alone takes it out.
     std::vector<std::string> environment;

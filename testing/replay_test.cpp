@@ -155,14 +155,16 @@ TEST(Replay, PlaysATranscriptAsAWindowsConsoleShowsIt)
 {
     const std::filesystem::path script =
         std::filesystem::temp_directory_path() / ("replay-crlf-" + std::to_string(getpid()));
-    std::ofstream(script) << "#!/bin/sh\nprintf 'Name?\\r\\n'\nread name\n"
-                             "[ \"$name\" = \"$(printf 'Ann\\r')\" ] && printf 'Hi Ann\\r\\n'\nexit 3\n";
+    std::ofstream(script)
+        << "#!/bin/sh\nprintf 'Name?\\r\\n'\nread name\n"
+           "[ \"$name\" = \"$(printf 'Ann\\r')\" ] && printf 'Hi Ann\\r\\n'\nexit 3\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     harness::Run run;
     run.program = REPLAY_PATH;
     run.arguments = {"--crlf", script.string(), "abort.session"};
-    run.files = {{"abort.session", "Name?\n\xC2\xAB"
-                                    "Ann\xC2\xBB\nHi Ann\n[signal SIGABRT]\n"}};
+    run.files = {{"abort.session",
+                  "Name?\n\xC2\xAB"
+                  "Ann\xC2\xBB\nHi Ann\n[signal SIGABRT]\n"}};
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.out, "1 passed, 0 failed\n");
     EXPECT_EQ(outcome.end(), "exit 0") << outcome.err;

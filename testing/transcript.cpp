@@ -167,7 +167,8 @@ std::string transcripts_as_json(const std::vector<Transcript>& transcripts)
 
 std::string transcript_text(const Transcript& transcript)
 {
-    std::string text = transcript.clock ? "% clock " + std::to_string(*transcript.clock) + "\n" : "";
+    std::string text =
+        transcript.clock ? "% clock " + std::to_string(*transcript.clock) + "\n" : "";
     for (const Exchange& exchange : transcript.dialogue) {
         const std::string& answer = exchange.answer;
         text += exchange.output_before + open_mark +
