@@ -61,7 +61,7 @@ struct Outcome {
 
 Outcome run(const Run& request);
 
-// Starts the run's program (and arguments, environment, clock and user) in
+// Starts the run's program (with its arguments, environment and clock) in
 // `folder` with its standard input, output and error on the descriptors given,
 // and leaves it running: for a test that watches a program while it runs.
 // Gives its process id; the caller waits for it.
