@@ -10,8 +10,8 @@ build_collection() {
 # collection's; a source of its own may hold main(), in place of the platform's.
 build_variant() {
   local output=$1; shift
-  g++ -std=c++20 -O2 -I"$top/windows/platform" "$@" \
-    "$top/build/default/windows/platform/libwindow_platform.a" \
+  g++ -std=c++20 -O2 -I"$top/platform" "$@" \
+    "$top/build/default/platform/libwindow_platform.a" \
     $(pkg-config --libs sdl2 gtk+-3.0 x11) -o "$output"
 }
 

@@ -86,13 +86,30 @@ std::vector<Program> parse_catalogue(const std::string& text)
         while (std::getline(columns, field, '\t')) {
             fields.push_back(field);
         }
-        if (fields.size() < 5) {
-            throw std::runtime_error("a line of the catalogue has fewer than five columns: " +
+        if (fields.size() < 7) {
+            throw std::runtime_error("a line of the catalogue has fewer than seven columns: " +
                                      line);
         }
-        programs.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+        std::vector<std::string> traits;
+        std::istringstream trait_list(fields[5]);
+        for (std::string trait; std::getline(trait_list, trait, ',');) {
+            if (trait != "-") {
+                traits.push_back(trait);
+            }
+        }
+        std::vector<std::string> read;
+        std::istringstream read_list(fields[6]);
+        for (std::string file; read_list >> file;) {
+            read.push_back(file);
+        }
+        programs.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], traits, read});
     }
     return programs;
+}
+
+bool Program::has(const std::string& trait) const
+{
+    return std::find(traits.begin(), traits.end(), trait) != traits.end();
 }
 
 fs::path own_path()
@@ -182,6 +199,18 @@ fs::path Collection::executable(const Program& program) const
 fs::path Collection::source_folder(const Program& program) const
 {
     return sources_folder_ / program.group / program.name;
+}
+
+std::vector<fs::path> Collection::sources(const Program& program) const
+{
+    std::vector<fs::path> files;
+    for (const std::string& name : program.read) {
+        const fs::path file = (source_folder(program) / name).lexically_normal();
+        if (is_file(file)) {
+            files.push_back(file);
+        }
+    }
+    return files;
 }
 
 std::optional<std::string> Collection::build_failure(const Program& program) const

@@ -13,9 +13,13 @@ namespace launcher {
 struct Program {
     std::string group;  // the folder the program lives in, e.g. "fundamentals"
     std::string name;
-    std::string idea;  // the idea it shows
-    std::string kind;  // console, files or window
-    std::string step;  // the learning step it belongs to
+    std::string idea;                 // the idea it shows
+    std::string kind;                 // console, files or window
+    std::string step;                 // the learning step it belongs to
+    std::vector<std::string> traits;  // e.g. "aborts": it ends by abort on purpose
+    std::vector<std::string> read;    // its sources in reading order, from its folder
+
+    bool has(const std::string& trait) const;
 };
 
 // The programs of one learning step, in the learners' order.
@@ -38,6 +42,8 @@ public:
     std::filesystem::path executable(const Program& program) const;
     // The folder with the program's source and README.
     std::filesystem::path source_folder(const Program& program) const;
+    // The program's sources in the catalogue's reading order, those that are there.
+    std::vector<std::filesystem::path> sources(const Program& program) const;
     // The folder every program runs in, where the file programs keep their files.
     const std::filesystem::path& working_folder() const { return working_folder_; }
     // What the compiler said when the program last failed to build, if it did.

@@ -13,14 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string catalogue =
-    "# group\tprogram\tthe idea it shows\tkind\tstep\n"
-    "fundamentals\thello_world\tthe first program\tconsole\tthe first program\n"
-    "fundamentals\tgreet_name\treading a word and writing it back\tconsole\tinput\n"
-    "files\troster_writer\twriting a text file\tfiles\tfiles\n"
-    "files\troster_reader\treading a text file line by line\tfiles\tfiles\n"
-    "adventures\tminefield\texceptions thrown and caught by type\tconsole\tendings\n"
-    "fundamentals\tcrash\ta pointer to nowhere\tconsole\tendings\n"
-    "windows\tfirst_message_box\ta message box\twindow\tendings\n";
+    "# group\tprogram\tthe idea it shows\tkind\tstep\ttraits\tread\n"
+    "fundamentals\thello_world\tthe first program\tconsole\tthe first program\t-\tmain.cpp\n"
+    "fundamentals\tgreet_name\treading a word and writing it back\tconsole\tinput\t-\t"
+    "greet.cpp main.cpp ../words/words.h\n"
+    "files\troster_writer\twriting a text file\tfiles\tfiles\t-\tmain.cpp\n"
+    "files\troster_reader\treading a text file line by line\tfiles\tfiles\t-\tmain.cpp\n"
+    "adventures\tminefield\texceptions thrown and caught by type\tconsole\tendings\t"
+    "aborts,exceptions\tmain.cpp\n"
+    "fundamentals\tcrash\ta pointer to nowhere\tconsole\tendings\t-\tmain.cpp\n"
+    "windows\tfirst_message_box\ta message box\twindow\tendings\t-\tmain.cpp\n";
 
 // Each stand-in program does what the real one does at its end, and no more.
 const std::map<std::string, std::string> stand_ins = {
@@ -75,6 +77,9 @@ protected:
         }
         write(sources / "fundamentals/hello_world/main.cpp", numbered_lines(40));
         write(sources / "fundamentals/hello_world/hello_world_test.cpp", "left out\n");
+        write(sources / "fundamentals/greet_name/main.cpp", "// greet_name's main\n");
+        write(sources / "fundamentals/greet_name/greet.cpp", "// where to start\n");
+        write(sources / "fundamentals/words/words.h", "// shared with other programs\n");
     }
 
     static std::string numbered_lines(int count)
@@ -222,6 +227,21 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
     EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+// The files shown, and their order, are the catalogue's: the one to read first, then
+// the others, a shared header from another folder included.
+TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
+{
+    harness::Run run = launcher_run(launcher);
+    run.input = "s greet_name\n\nq\n";
+    const std::string out = harness::run(run).out;
+    EXPECT_NE(out.find("/fundamentals/greet_name:\n"
+                       "greet.cpp (1 lines)\n1  // where to start\n"
+                       "main.cpp (1 lines)\n1  // greet_name's main\n"
+                       "words.h (1 lines)\n1  // shared with other programs\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)

@@ -265,7 +265,7 @@ Next Launcher::run_and_wait(const Program& program)
 Next Launcher::read_then_offer(const Program& program)
 {
     const std::filesystem::path folder = collection_.source_folder(program);
-    const auto files = launcher::source_files(folder);
+    const auto files = collection_.sources(program);
     if (files.empty()) {
         std::cout << "The source of " << program.name << " is not here: " << folder.string()
                   << " holds none.\n";

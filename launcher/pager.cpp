@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
-#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -72,26 +71,6 @@ ScreenSize screen_size()
     size.columns = std::max(size.columns, 20);
     size.rows = std::max(size.rows, 5);
     return size;
-}
-
-std::vector<fs::path> source_files(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const fs::path& path = entry.path();
-        const std::string stem = path.stem().string();
-        const bool source = path.extension() == ".cpp" || path.extension() == ".h";
-        if (entry.is_regular_file(error) && source && !stem.ends_with("_test")) {
-            files.push_back(path);
-        }
-    }
-    std::sort(files.begin(), files.end(), [](const fs::path& left, const fs::path& right) {
-        const bool left_main = left.filename() == "main.cpp";
-        const bool right_main = right.filename() == "main.cpp";
-        return left_main != right_main ? left_main : left.filename() < right.filename();
-    });
-    return files;
 }
 
 bool page(const std::string& title, const std::vector<fs::path>& files, ScreenSize screen,

@@ -15,10 +15,6 @@ struct ScreenSize {
 };
 ScreenSize screen_size();
 
-// The program's source files of `folder`: main.cpp first, then the other .cpp and .h
-// files by name; the tests are left out.
-std::vector<std::filesystem::path> source_files(const std::filesystem::path& folder);
-
 // Shows the title, then the files one after the other, numbered lines, stopping after each
 // screenful until Enter is typed. False when the reader typed q to stop, or the input ended.
 bool page(const std::string& title, const std::vector<std::filesystem::path>& files,

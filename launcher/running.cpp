@@ -19,11 +19,8 @@ namespace launcher {
 
 namespace {
 
-// The two programs whose abnormal end is their lesson.
-bool aborts_by_design(const Program& program)
-{
-    return program.name == "minefield" || program.name == "assert_demo";
-}
+// The programs whose abnormal end is their lesson, as the catalogue says.
+bool aborts_by_design(const Program& program) { return program.has("aborts"); }
 
 #ifdef _WIN32
 // abort() ends a Windows program with status 3.

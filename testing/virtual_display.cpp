@@ -268,6 +268,13 @@ std::optional<int> RunningProgram::wait_for_exit(std::chrono::milliseconds limit
     return WEXITSTATUS(status_);
 }
 
+void RunningProgram::ask_to_end()
+{
+    if (running()) {
+        kill(child_, SIGTERM);
+    }
+}
+
 std::string RunningProgram::errors() const
 {
     std::ifstream file(errors_path_);

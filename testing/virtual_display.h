@@ -81,6 +81,8 @@ public:
     // after the limit, or when a signal ended it.
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 10s);
     bool running();
+    // Asks the program to end, as `kill` or the system's shutdown does (SIGTERM).
+    void ask_to_end();
     std::string errors() const;  // what it wrote on standard error
 
 private:

@@ -1,6 +1,7 @@
 // page: the page around the programs. Markup safety, the terminal's controls, the
 // shared folder of the file programs, the keyboard, screen readers and phones.
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
 import {freshPage, open, settled, siteAndBrowser, TOP, type} from './site.mjs';
@@ -232,6 +233,22 @@ describe('keyboard, screen readers and phones', () => {
     const lines = (await page.locator('#source-lines').textContent()).split('\n');
     assert.equal(lines[0], '1');
     assert.equal(lines.length, (await page.locator('#source-text').textContent()).trimEnd().split('\n').length);
+    await page.close();
+  });
+});
+
+describe('the notices', () => {
+  test('the Notices link shows the licence of every library the page carries', async () => {
+    const rows = readFileSync(join(TOP, 'third-party.tsv'), 'utf8').split('\n')
+        .filter((line) => line && !line.startsWith('#')).map((line) => line.split('\t'));
+    const carried = rows.filter((row) => row[3].split(',').includes('page')).map((row) => row[0]);
+    const page = await freshPage(shared.browser, {viewport: {width: 390, height: 844}});
+    await page.goto(`${shared.site.url}index.html`);
+    await page.getByRole('link', {name: 'Notices'}).click();
+    await page.waitForSelector('h1');
+    const headings = await page.locator('h2').allTextContents();
+    assert.deepEqual(carried.filter((name) => !headings.some((heading) => heading.startsWith(name))), []);
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
     await page.close();
   });
 });

@@ -75,6 +75,15 @@ TEST(BouncingBallWindow, ShowsTheBallAndEndsWithZeroWhenClosed)
     EXPECT_EQ(program.wait_for_exit(), 0) << program.errors();
 }
 
+TEST(BouncingBallWindow, EndsWithZeroWhenAskedTo)
+{
+    VirtualDisplay screen;
+    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    ASSERT_NE(screen.wait_for_window("The Bouncing Ball Program"), 0u) << program.errors();
+    program.ask_to_end();
+    EXPECT_EQ(program.wait_for_exit(5s), 0) << program.errors();
+}
+
 TEST(BouncingBallWindow, WithoutADisplaySaysSoInItsOwnLineAndFails)
 {
     RunningProgram program(PROGRAM_PATH, no_display);

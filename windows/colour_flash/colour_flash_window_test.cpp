@@ -107,6 +107,15 @@ TEST(ColourFlashOnScreen, AScreenThatCannotTakeTheModeGivesOneErrorBoxAndIsStill
     EXPECT_EQ(program.wait_for_exit(), 0) << program.errors();
 }
 
+TEST(ColourFlashOnScreen, EndsWhenAskedToWhileItsErrorBoxIsShown)
+{
+    VirtualDisplay screen("1024x768x16");
+    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    ASSERT_NE(screen.wait_for_window("Error"), 0u) << program.errors();
+    program.ask_to_end();
+    EXPECT_EQ(program.wait_for_exit(5s), 0) << program.errors();
+}
+
 TEST(ColourFlashOnScreen, WithoutADisplaySaysSoInItsOwnLineAndFails)
 {
     RunningProgram program(PROGRAM_PATH, no_display);

@@ -110,6 +110,16 @@ TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
     EXPECT_EQ(program.wait_for_exit(), 2);
 }
 
+TEST(MessageBoxOnScreen, EndsWhenAskedToWhileTheBoxIsShown)
+{
+    VirtualDisplay screen;
+    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    ASSERT_NE(screen.wait_for_window(caption), 0u) << program.errors();
+    program.ask_to_end();
+    program.wait_for_exit(5s);
+    EXPECT_FALSE(program.running()) << program.errors();
+}
+
 TEST(MessageBoxWithoutDisplay, SaysSoInItsOwnLineAndFails)
 {
     RunningProgram program(PROGRAM_PATH, no_display);
