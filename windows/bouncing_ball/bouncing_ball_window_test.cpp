@@ -78,7 +78,7 @@ TEST(BouncingBallWindow, ShowsTheBallAndEndsWithZeroWhenClosed)
 TEST(BouncingBallWindow, EndsWithZeroWhenAskedTo)
 {
     VirtualDisplay screen;
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     ASSERT_NE(screen.wait_for_window("The Bouncing Ball Program"), 0u) << program.errors();
     program.ask_to_end();
     EXPECT_EQ(program.wait_for_exit(5s), 0) << program.errors();

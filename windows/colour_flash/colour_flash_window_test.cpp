@@ -110,7 +110,7 @@ TEST(ColourFlashOnScreen, AScreenThatCannotTakeTheModeGivesOneErrorBoxAndIsStill
 TEST(ColourFlashOnScreen, EndsWhenAskedToWhileItsErrorBoxIsShown)
 {
     VirtualDisplay screen("1024x768x16");
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     ASSERT_NE(screen.wait_for_window("Error"), 0u) << program.errors();
     program.ask_to_end();
     EXPECT_EQ(program.wait_for_exit(5s), 0) << program.errors();

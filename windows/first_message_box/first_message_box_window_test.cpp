@@ -113,7 +113,7 @@ TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
 TEST(MessageBoxOnScreen, EndsWhenAskedToWhileTheBoxIsShown)
 {
     VirtualDisplay screen;
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     ASSERT_NE(screen.wait_for_window(caption), 0u) << program.errors();
     program.ask_to_end();
     program.wait_for_exit(5s);
