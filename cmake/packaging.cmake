@@ -21,12 +21,21 @@ install(FILES platform/stand_in/win32.h platform/stand_in/direct_draw.h
 # The README of the installed copy speaks of what is installed, where it stands.
 if(WIN32)
   set(PACKAGE_LAUNCHER "teaching-collection.exe")
-  set(PACKAGE_CONSOLE "from a console (Command Prompt or PowerShell) in this folder")
+  set(PACKAGE_CONSOLE "in that console (or in PowerShell there)")
   set(PACKAGE_WHERE "beside this README")
   set(PACKAGE_LAUNCHER_PATH "teaching-collection.exe")
   set(PACKAGE_PROGRAMS "programs\\")
   set(PACKAGE_SOURCES "source\\")
   set(PACKAGE_FILES "%USERPROFILE%\\teaching-collection-files")
+  set(PACKAGE_FIRST "Extract the zip first: in File Explorer, right-click it, choose Extract All,
+and open the folder it makes (the programs do not run from inside the zip).
+Then open a console in that folder: click the folder's address bar, type `cmd`
+and press Enter.
+
+")
+  set(PACKAGE_END_INPUT "Ctrl-Z, then Enter")
+  set(PACKAGE_SET_FILES "set TEACHING_COLLECTION_FILES=D:\\my-files")
+  set(PACKAGE_NEWLINES CRLF)
   set(PACKAGE_NOTICES "`NOTICES.txt`, beside this README")
 else()
   set(PACKAGE_LAUNCHER "teaching-collection")
@@ -37,10 +46,18 @@ else()
   set(PACKAGE_PROGRAMS "${COLLECTION_INSTALL_PROGRAMS}/")
   set(PACKAGE_SOURCES "${COLLECTION_INSTALL_SOURCES}/")
   set(PACKAGE_FILES "~/teaching-collection-files")
+  set(PACKAGE_FIRST "")
+  set(PACKAGE_END_INPUT "Ctrl-D")
+  set(PACKAGE_SET_FILES "TEACHING_COLLECTION_FILES=~/my-files teaching-collection")
+  set(PACKAGE_NEWLINES UNIX)
   set(PACKAGE_NOTICES "`copyright`, beside this README (`man teaching-collection` tells the rest)")
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package-README.md.in
-  ${CMAKE_BINARY_DIR}/package/README.md @ONLY)
+  ${CMAKE_BINARY_DIR}/package/README.md.in @ONLY)
+# Windows' own editors look for CR LF, in the text filled in too.
+file(READ ${CMAKE_BINARY_DIR}/package/README.md.in package_readme)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/README.md CONTENT "${package_readme}" @ONLY
+  NEWLINE_STYLE ${PACKAGE_NEWLINES})
 install(FILES ${CMAKE_BINARY_DIR}/package/README.md DESTINATION ${COLLECTION_INSTALL_README})
 
 # The notices of other people's work that a package carries, and the collection's own

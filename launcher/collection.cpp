@@ -66,6 +66,17 @@ fs::path home_folder()
     return fs::current_path();
 }
 
+// The folder that TEACHING_COLLECTION_FILES names, else `usual`. The name is only ever
+// a path to make and to run the programs in.
+fs::path files_folder(const fs::path& usual)
+{
+    const char* chosen = std::getenv(files_variable);
+    if (chosen != nullptr && *chosen != '\0') {
+        return fs::absolute(fs::path(chosen));
+    }
+    return usual;
+}
+
 }  // namespace
 
 std::vector<Program> parse_catalogue(const std::string& text)
@@ -139,7 +150,7 @@ Collection Collection::around(const fs::path& launcher_path)
     if (!source.empty() && is_file(source / "catalogue.tsv")) {
         collection.build_folder_ = here.parent_path();
         collection.sources_folder_ = source;
-        collection.working_folder_ = source / "play-files";
+        collection.working_folder_ = files_folder(source / "play-files");
         collection.read_catalogue(source / "catalogue.tsv");
         return collection;
     }
@@ -150,14 +161,25 @@ Collection Collection::around(const fs::path& launcher_path)
     if (is_file(programs / "catalogue.tsv")) {
         collection.programs_folder_ = programs;
         collection.sources_folder_ = (here / SOURCES_FROM_LAUNCHER).lexically_normal();
-        collection.working_folder_ = home_folder() / "teaching-collection-files";
+        collection.working_folder_ = files_folder(home_folder() / "teaching-collection-files");
         collection.read_catalogue(programs / "catalogue.tsv");
         return collection;
     }
-    throw std::runtime_error("no catalogue of the programs was found: it belongs in " +
-                             (programs / "catalogue.tsv").string() + " or, in a build folder, " +
-                             "in the source folder that " +
-                             (here.parent_path() / "CMakeCache.txt").string() + " names");
+    if (is_file(here.parent_path() / "CMakeCache.txt")) {
+        throw std::runtime_error(
+            "no catalogue of the programs was found in the source folder that " +
+            (here.parent_path() / "CMakeCache.txt").string() + " names");
+    }
+    // Most often the launcher was taken out of its folders, or run from inside the zip.
+    throw std::runtime_error(
+        "the programs are not beside the launcher: it looks for them in\n  " + programs.string() +
+#ifdef _WIN32
+        "\nExtract the whole zip first (in File Explorer: right-click it, Extract All),\n"
+        "then run teaching-collection.exe in the folder it makes, from a console there.");
+#else
+        "\nRun the launcher where it was installed, with its folders beside it, or\n"
+        "install the collection again.");
+#endif
 }
 
 void Collection::read_catalogue(const fs::path& catalogue)

@@ -32,7 +32,7 @@ class Collection {
 public:
     // The collection around the launcher at `launcher_path`: a build folder, an
     // installed copy or an unpacked package. Throws std::runtime_error, saying where
-    // it looked, when there is no catalogue to be found.
+    // it looked and what to do, when there is no catalogue to be found.
     static Collection around(const std::filesystem::path& launcher_path);
 
     const std::vector<Program>& programs() const { return programs_; }
@@ -61,6 +61,9 @@ private:
 
     void read_catalogue(const std::filesystem::path& catalogue);
 };
+
+// The environment variable that chooses another folder for the programs' files.
+inline constexpr const char* files_variable = "TEACHING_COLLECTION_FILES";
 
 // The programs of the catalogue file's text, in its order.
 std::vector<Program> parse_catalogue(const std::string& text);

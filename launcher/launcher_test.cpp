@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -54,6 +55,9 @@ protected:
          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path home = top / "home";
     fs::path launcher = top / "usr/bin/teaching-collection";
+    // The terminal's size as the launcher reads it when it writes to a pipe: wide enough
+    // by default that the long folder names of the tests stay on one row.
+    std::vector<std::string> screen = {"COLUMNS=200", "LINES=24"};
 
     void SetUp() override
     {
@@ -91,12 +95,13 @@ protected:
         return text;
     }
 
-    // The launcher at `path`, with the test's home folder.
+    // The launcher at `path`, with the test's home folder and screen.
     harness::Run launcher_run(const fs::path& path)
     {
         harness::Run run;
         run.program = path.string();
         run.environment = {"HOME=" + home.string()};
+        run.environment.insert(run.environment.end(), screen.begin(), screen.end());
         return run;
     }
 
@@ -109,11 +114,19 @@ protected:
     }
     harness::Outcome play(const std::string& transcript) { return play(transcript, launcher); }
 
-    // The launcher given one program's name on its command line.
+    // The launcher given one program's name (or an option) on its command line.
     harness::Outcome alone(const std::string& name)
     {
         harness::Run run = launcher_run(launcher);
         run.arguments = {name};
+        return harness::run(run);
+    }
+
+    // The launcher with everything typed at once.
+    harness::Outcome typed(const std::string& input)
+    {
+        harness::Run run = launcher_run(launcher);
+        run.input = input;
         return harness::run(run);
     }
 };
@@ -134,8 +147,27 @@ const std::string files_step =
     "      writing a text file\n"
     "   2  roster_reader        files/roster_reader\n"
     "      reading a text file line by line\n"
-    "\nType a number to run it, s and a number to read its source first,\n"
+    "\nType a number to run it, s and a number to read its source,\n"
     "n for the next step, b for all the steps, q to leave: ";
+
+// The rows of the output as a terminal shows them: the Enter typed after a question
+// ends its row.
+std::vector<std::string> rows_on_screen(std::string out)
+{
+    for (const std::string question : {"leave: ", "leaves): ", "\n> ", "go back: ", "stops --"}) {
+        for (std::size_t at = out.find(question); at != std::string::npos;
+             at = out.find(question, at)) {
+            at += question.size();
+            out.insert(at, "\n");
+        }
+    }
+    std::vector<std::string> rows;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(line);
+    }
+    return rows;
+}
 
 std::string with_home(std::string text, const fs::path& home)
 {
@@ -217,13 +249,12 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
-        "\nType a number to run it, s and a number to read its source first,\n"
+        "\nType a number to run it, s and a number to read its source,\n"
         "n for the next step, b for all the steps, q to leave: «s 2»\n"
         "\"s 2\" is not on this list: type 1 to 1, s and a number, a program's name, n, b or "
         "q.\n> «b»\n" +
-        steps_screen +
-        "«»\n\"\" is not a step or a program: type 1 to 4, a program's name such as hello_world, "
-        "or q.\n> «q»\n[exit 0]";
+        // Enter alone and b at the top show the steps again.
+        steps_screen + "«»\n" + steps_screen + "«b»\n" + steps_screen + "«q»\n[exit 0]";
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
     EXPECT_EQ(outcome.end(), "exit 0");
@@ -249,28 +280,27 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
     const std::string title = "hello_world, in " +
                               (top / "usr/share/doc/teaching-collection").string() +
                               "/fundamentals/hello_world:";
-    // A screen of 24 rows keeps one for the question; the title may take two.
-    const int shown = 23 - static_cast<int>((title.size() + 79) / 80) - 1;
+    // Of the 24 rows, the title, the file's heading and the question take one each.
+    const int shown = 24 - 3;
     std::string first_screen;
     for (int line = 1; line <= shown; ++line) {
         first_screen += (line < 10 ? " " : "") + std::to_string(line) + "  // line " +
                         std::to_string(line) + "\n";
     }
-    const std::string transcript =
-        steps_screen + "«1»\n" +
-        "\nStep 1 of 4: the first program\n\n"
-        "   1  hello_world          fundamentals/hello_world\n"
-        "      the first program\n"
-        "\nType a number to run it, s and a number to read its source first,\n"
-        "n for the next step, b for all the steps, q to leave: «s1»\n"
-        "\n" +
-        title + "\nmain.cpp (40 lines)\n" + first_screen + "-- main.cpp line " +
-        std::to_string(shown) +
-        " of 40: Enter shows more, q and Enter stops --«q»\n"
-        "Type r and Enter to run hello_world, or Enter to go back: «r»\n"
-        "\nHello World!!!\nhello_world ended normally (status 0).\n"
-        "Press Enter to go back to the list.«»\n"
-        "\nStep 1 of 4: the first program\n\n";
+    const std::string transcript = steps_screen + "«1»\n" +
+                                   "\nStep 1 of 4: the first program\n\n"
+                                   "   1  hello_world          fundamentals/hello_world\n"
+                                   "      the first program\n"
+                                   "\nType a number to run it, s and a number to read its source,\n"
+                                   "n for the next step, b for all the steps, q to leave: «s1»\n"
+                                   "\n" +
+                                   title + "\nmain.cpp (40 lines)\n" + first_screen +
+                                   "-- main.cpp line " + std::to_string(shown) +
+                                   " of 40: Enter shows more, q and Enter stops --«q»\n"
+                                   "Type r and Enter to run hello_world, or Enter to go back: «r»\n"
+                                   "\nHello World!!!\nhello_world ended normally (status 0).\n"
+                                   "Press Enter to go back to the list.«»\n"
+                                   "\nStep 1 of 4: the first program\n\n";
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
 }
@@ -301,7 +331,7 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world  (does not build)\n"
         "      the first program\n"
-        "\nType a number to run it, s and a number to read its source first,\n"
+        "\nType a number to run it, s and a number to read its source,\n"
         "n for the next step, b for all the steps, q to leave: «1»\n"
         "\nhello_world does not build. The compiler said:\n\n"
         "main.cpp:8:13: error: expected ';'\n"
@@ -309,6 +339,118 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "Press Enter to go back to the list.«q»\n";
     const harness::Outcome outcome = play(transcript, build / "launcher/teaching-collection");
     EXPECT_EQ(outcome.dialogue_fault, "");
+}
+
+TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
+{
+    screen = {"COLUMNS=60", "LINES=20"};
+    // A step as long as the collection's longest, one idea too wide for a row.
+    std::string longest;
+    for (int program = 1; program <= 7; ++program) {
+        longest += "classes\tprogram_" + std::to_string(program) + "\t" +
+                   (program == 7 ? "a two-player game of turns, with one Player object per realm"
+                                 : "a class") +
+                   "\tconsole\tlongest\t-\tmain.cpp\n";
+    }
+    write(top / "usr/lib/teaching-collection/catalogue.tsv", catalogue + longest);
+    write(top / "usr/share/doc/teaching-collection/fundamentals/hello_world/main.cpp",
+          "int main()\n{\n    return 0;  // " + std::string(70, 'x') + "\n}\n");
+    const harness::Outcome outcome = typed("5\nnot a program of this step at all\nq\n");
+    for (const std::string& row : rows_on_screen(outcome.out)) {
+        EXPECT_LE(row.size(), 60U) << row;
+    }
+    const std::size_t start = outcome.out.find("Step 5 of 5: longest");
+    const std::size_t prompt = outcome.out.find("q to leave: ", start);
+    ASSERT_NE(prompt, std::string::npos) << outcome.out;
+    const std::string step = outcome.out.substr(start, prompt - start);
+    EXPECT_LE(std::count(step.begin(), step.end(), '\n') + 1, 20) << step;
+    EXPECT_NE(step.find("      a two-player game of turns, with one Player object per\n"
+                        "      realm\n"),
+              std::string::npos)
+        << step;
+    EXPECT_NE(outcome.out.find("\"not a program of this step at all\" is not on this list:\n"
+                               "type 1 to 7, s and a number, a program's name, n, b or q.\n"),
+              std::string::npos)
+        << outcome.out;
+
+    // A source line wider than the screen goes on under its own text, not its number.
+    const harness::Outcome source = typed("1\ns1\n\nq\n");
+    EXPECT_NE(source.out.find("3      return 0;  // " + std::string(39, 'x') + "\n   " +
+                              std::string(31, 'x') + "\n4  }\n"),
+              std::string::npos)
+        << source.out;
+}
+
+TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
+{
+    for (const char* option : {"--help", "-h"}) {
+        const harness::Outcome outcome = alone(option);
+        EXPECT_EQ(outcome.end(), "exit 0") << option;
+        for (const char* told : {"Usage: teaching-collection [PROGRAM]",
+                                 "s and a number",
+                                 "Ctrl-D",
+                                 "Ctrl-C",
+                                 "~/teaching-collection-files",
+                                 "TEACHING_COLLECTION_FILES"}) {
+            EXPECT_NE(outcome.out.find(told), std::string::npos) << option << ": " << told;
+        }
+    }
+    const harness::Outcome unknown = alone("--version");
+    EXPECT_EQ(unknown.err, "Usage: teaching-collection [PROGRAM]  (--help tells more)\n");
+    EXPECT_EQ(unknown.end(), "exit 2");
+}
+
+TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithTheWayOn)
+{
+    // A home folder that is a file: nothing can be made in it, not even by root.
+    fs::remove_all(home);
+    write(home, "not a folder\n");
+    const harness::Outcome outcome = alone("hello_world");
+    EXPECT_EQ(outcome.out,
+              "\nhello_world cannot run: the folder for the programs' files,\n  " +
+                  (home / "teaching-collection-files").string() +
+                  "\ncould not be made (Not a directory).\n"
+                  "Set TEACHING_COLLECTION_FILES to a folder you can write, e.g.:\n"
+                  "  TEACHING_COLLECTION_FILES=" +
+                  (fs::temp_directory_path() / "teaching-collection-files").string() +
+                  " teaching-collection\n");
+    EXPECT_EQ(outcome.end(), "exit 1");
+
+    // The folder that the variable names is made and used instead.
+    const fs::path chosen = top / "chosen files";
+    screen.push_back("TEACHING_COLLECTION_FILES=" + chosen.string());
+    EXPECT_EQ(alone("roster_writer").end(), "exit 0");
+    EXPECT_EQ(harness::read_file(chosen / "dragons.txt"), "Copper Dragon\n");
+}
+
+TEST_F(Collection, AProgramThatCannotStartSaysWhyAndTheListComesBack)
+{
+    fs::permissions(top / "usr/lib/teaching-collection/hello_world",
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::remove);
+    const harness::Outcome outcome = typed("hello_world\n\nq\n");
+    EXPECT_NE(outcome.out.find("\nhello_world could not be started: " +
+                               (top / "usr/lib/teaching-collection/hello_world").string() +
+                               " could not be run (Permission denied).\n"
+                               "Press Enter to go back to the list."),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST_F(Collection, ALauncherWithoutItsFoldersSaysSoInALearnersWords)
+{
+    const fs::path alone_launcher = top / "downloads/teaching-collection";
+    fs::create_directories(alone_launcher.parent_path());
+    fs::copy_file(LAUNCHER_PATH, alone_launcher);
+    const harness::Outcome outcome = harness::run(launcher_run(alone_launcher));
+    EXPECT_EQ(outcome.err,
+              "teaching-collection: the programs are not beside the launcher: it looks for them "
+              "in\n  " +
+                  (top / "lib/teaching-collection").string() +
+                  "\nRun the launcher where it was installed, with its folders beside it, or\n"
+                  "install the collection again.\n");
+    EXPECT_EQ(outcome.end(), "exit 1");
 }
 
 }  // namespace

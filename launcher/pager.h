@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace launcher {
+#include "screen.h"
 
-// The size of the terminal the launcher writes to: 80 by 24 when it cannot tell.
-struct ScreenSize {
-    int columns = 80;
-    int rows = 24;
-};
-ScreenSize screen_size();
+namespace launcher {
 
 // Shows the title, then the files one after the other, numbered lines, stopping after each
 // screenful until Enter is typed. False when the reader typed q to stop, or the input ended.

@@ -4,15 +4,16 @@
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #endif
 
 namespace launcher {
@@ -21,6 +22,14 @@ namespace {
 
 // The programs whose abnormal end is their lesson, as the catalogue says.
 bool aborts_by_design(const Program& program) { return program.has("aborts"); }
+
+#ifndef _WIN32
+// What a child that could not become the program reports to the launcher.
+struct Failure {
+    enum Step : int { chdir, exec } step;
+    int error;
+};
+#endif
 
 #ifdef _WIN32
 // abort() ends a Windows program with status 3.
@@ -81,6 +90,10 @@ std::string ending_in_words(const Program& program, const Ending& ending)
                ").";
     }
 #ifdef _WIN32
+    // Ctrl+C ends a console program with STATUS_CONTROL_C_EXIT.
+    if (static_cast<unsigned>(ending.status) == 0xC000013AU) {
+        return name + " was stopped with Ctrl+C (status 0xC000013A).";
+    }
     // A Windows program that crashes ends with the code of the exception that stopped it,
     // 0xC0000005 for memory that is not its own.
     if (ending.status < 0) {
@@ -131,8 +144,9 @@ Ending run(const std::filesystem::path& executable, const std::filesystem::path&
                         folder.c_str(),
                         &startup,
                         &process)) {
-        throw std::runtime_error(executable.string() + " could not be started (error " +
-                                 std::to_string(GetLastError()) + ")");
+        const DWORD error = GetLastError();
+        throw std::runtime_error(executable.string() + " could not be run (" +
+                                 std::system_category().message(static_cast<int>(error)) + ")");
     }
     // Ctrl+C goes to every program of the console: the launcher lets it pass.
     SetConsoleCtrlHandler(nullptr, TRUE);
@@ -149,6 +163,12 @@ Ending run(const std::filesystem::path& executable, const std::filesystem::path&
 
 Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder)
 {
+    // A pipe that closes when the program starts: a child that cannot start writes the
+    // step that failed and its errno into it instead.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::generic_category().message(errno));
+    }
     // The launcher ignores Ctrl+C while the program runs, as a shell does; the
     // program gets back the usual handling before it starts.
     struct sigaction ignore {};
@@ -158,28 +178,44 @@ Ending run(const std::filesystem::path& executable, const std::filesystem::path&
     sigaction(SIGINT, &ignore, &old_interrupt);
     sigaction(SIGQUIT, &ignore, &old_quit);
 
+    const std::string path = executable.string();
+    const std::string name = executable.filename().string();
     const pid_t child = fork();
     if (child == 0) {
         sigaction(SIGINT, &old_interrupt, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
+        close(report[0]);
+        Failure failure{Failure::chdir, 0};
+        if (chdir(folder.c_str()) == 0) {
+            char* const arguments[] = {const_cast<char*>(name.c_str()), nullptr};
+            execv(path.c_str(), arguments);
+            failure.step = Failure::exec;
         }
-        const std::string path = executable.string();
-        const std::string name = executable.filename().string();
-        char* const arguments[] = {const_cast<char*>(name.c_str()), nullptr};
-        execv(path.c_str(), arguments);
+        failure.error = errno;
+        (void)!write(report[1], &failure, sizeof failure);
         _exit(127);
     }
+    const int fork_error = errno;
+    close(report[1]);
+    Failure failure{};
+    ssize_t got = 0;
+    while (child > 0 && (got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
     int status = 0;
-    const bool started = child > 0;
-    while (started && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    if (!started) {
-        throw std::runtime_error(std::string("no program could be started: ") +
-                                 std::strerror(errno));
+    if (child < 0) {
+        throw std::runtime_error(std::generic_category().message(fork_error));
+    }
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+        const std::string reason = std::generic_category().message(failure.error);
+        throw std::runtime_error(failure.step == Failure::chdir
+                                     ? "its folder " + folder.string() + " could not be entered (" +
+                                           reason + ")"
+                                     : path + " could not be run (" + reason + ")");
     }
     if (WIFSIGNALED(status)) {
         return {true, WTERMSIG(status)};

@@ -17,7 +17,8 @@ struct Ending {
 
 // Runs the executable with the launcher's own console as its input and output, in
 // `folder`, and waits for it. Ctrl+C stops the program, not the launcher. Throws
-// std::runtime_error when it cannot be started at all.
+// std::runtime_error, saying why, when it cannot be started: its folder cannot be
+// entered, or the executable cannot be run.
 Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder);
 
 // One sentence: the program, how it ended in words, and its status,

@@ -7,9 +7,10 @@ Usage: testing/packages/check.py   (testing/packages/run makes the packages firs
             with dpkg-deb -x into a temporary folder, the launcher's list, one program,
             the source pager, two file programs sharing the working folder, and the
             minefield's abort told in words
-  zip/...   the zip of build/windows: its files, then, unpacked, the launcher under wine
-            listing the programs and running hello_world, minefield, and roster_writer
-            and roster_reader in one working folder
+  zip/...   the zip of build/windows: its files and README, then, unpacked, the launcher
+            under wine listing the programs and running hello_world, minefield, and
+            roster_writer and roster_reader in one working folder; and alone, without
+            its folders, telling to extract the zip
   notices/...  third-party.tsv against what we ship: every npm package the page's
             libraries bring, every runtime the Windows programs (and, once the browser
             stage has built them, the page's programs) link statically, and the notices
@@ -119,6 +120,12 @@ def walked_to_the_abort(command, env, newline, ending, status_wanted):
         else f"the end was {text[-200:]!r}, status {status}"
 
 
+def untold(readme, words):
+    """What of `words` the README does not tell, said in a line; None when it tells all."""
+    absent = [word for word in words if word not in readme]
+    return f"the README does not tell {absent}" if absent else None
+
+
 def shows_the_list(out):
     absent = [step for step in STEPS if step not in out]
     if f"The teaching collection: {len(PROGRAMS)} small C++ programs" not in out or absent:
@@ -179,7 +186,7 @@ def check_deb(work):
         text = (unpacked / "usr/share/doc/teaching-collection/README.md").read_text()
         if "./play" in text or "teaching-collection" not in text:
             return "the README does not speak of the installed launcher:\n" + text[:400]
-        return None
+        return untold(text, ["Ctrl-D", "Ctrl-C", "--help", "TEACHING_COLLECTION_FILES"])
 
     def listing():
         out, status = run([launcher], "q\n", env)
@@ -218,8 +225,9 @@ def check_deb(work):
                                text=True, env=dict(env, MANPATH=str(unpacked / "usr/share/man")))
         if found.stdout.strip() != str(page):
             return f"man -w finds {found.stdout!r}, not {page}"
-        # What --help names of the environment and the files folder, the page names too.
-        text = shown.stdout.replace("\u2010\n", "").replace("-\n", "-")
+        # What --help names of the environment and the files folder, the page names too,
+        # read without man's bold and underline (each a character, a backspace, then it).
+        text = re.sub(".\b", "", shown.stdout).replace("\u2010\n", "").replace("-\n", "-")
         help_text, status = run([launcher, "--help"], "", env)
         named = set(re.findall(r"\b[A-Z][A-Z_]{4,}[A-Z]\b|~/[\w-]+", help_text)) \
             if status == 0 else set()
@@ -270,12 +278,20 @@ def check_zip(work):
         faults += machinery(names)
         return "\n".join(fault for fault in faults if fault) or None
 
+    def readme():
+        text = zipfile.ZipFile(package).read(f"{top}/README.md").decode()
+        if text.count("\n") != text.count("\r\n"):
+            return "the README's line endings are not all CR LF"
+        return untold(text, ["Extract All", "`cmd`", "Ctrl-Z, then Enter", "Ctrl-C",
+                             "TEACHING_COLLECTION_FILES"])
+
     def notices_file():
         text = zipfile.ZipFile(package).read(f"{top}/NOTICES.txt").decode()
         return None if text == notices.text("zip") \
             else "NOTICES.txt is not the one third-party.tsv makes"
 
     check("zip/contents: the launcher, the 46 .exe, sources and READMEs", contents)
+    check("zip/readme: extract first, a console in the folder, Ctrl-Z; CR LF", readme)
     check("zip/notices: NOTICES.txt carries the notices of what the zip ships", notices_file)
     zipfile.ZipFile(package).extractall(work / "zip")
     folder = work / "zip" / top
@@ -314,7 +330,20 @@ def check_zip(work):
             rosters = list(users.glob("*/teaching-collection-files/dragons.txt"))
             return None if rosters else f"no teaching-collection-files/dragons.txt under {users}"
 
+        def alone():
+            # What File Explorer does with the launcher run from inside the zip.
+            lonely = work / "zip-alone"
+            lonely.mkdir()
+            shutil.copy(launcher, lonely)
+            done = subprocess.run(["wine", str(lonely / "teaching-collection.exe")],
+                                  input=b"", capture_output=True, env=env, timeout=60)
+            said = done.stderr.decode(errors="replace")
+            told = "Extract the whole zip first" in said and "CMakeCache" not in said
+            return None if told and done.returncode == 1 \
+                else f"{said[-600:]!r}, status {done.returncode}"
+
         check("zip/list: the launcher lists every step under wine", listing)
+        check("zip/alone: without its folders, the launcher says to extract the zip", alone)
         check("zip/hello_world: chosen from the list, it runs in the same console", hello_world)
         check("zip/minefield: the abort is told as meant", minefield)
         check("zip/files: roster_writer and roster_reader share the working folder", roster)
