@@ -12,8 +12,8 @@
 # settings, installs it into the programs' folder, and, when tests are built:
 #   - builds the GoogleTest file(s) named by TESTS into <name>_test, which knows
 #     the built program as PROGRAM_PATH and its folder as PROGRAM_DIR;
-#   - replays every *.session transcript of the folder against the program, and
-#     the ```session blocks of the folder's README.md.
+#   - replays every transcript of the folder against the program: its *.session
+#     files and the ```session blocks of its README.md, as `replay --list` finds them.
 # Every test is labelled with the program's group (the parent folder's name).
 
 include(GNUInstallDirs)
@@ -83,22 +83,19 @@ function(collection_program name)
       PROPERTIES LABELS ${group} TIMEOUT ${COLLECTION_TEST_TIMEOUT})
   endif()
 
-  file(GLOB sessions CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.session")
-  set(readme "${CMAKE_CURRENT_SOURCE_DIR}/README.md")
-  if(EXISTS "${readme}")
-    file(STRINGS "${readme}" readme_sessions REGEX "^```session$")
-    if(readme_sessions)
-      list(APPEND sessions "${readme}")
-    endif()
-  endif()
-  foreach(session IN LISTS sessions)
-    cmake_path(GET session STEM session_name)
-    if(session STREQUAL readme)
-      set(session_name readme)
-    endif()
-    add_test(NAME "${group}/${name}/session/${session_name}"
-      COMMAND replay $<TARGET_FILE:${name}> ${session})
-    set_tests_properties("${group}/${name}/session/${session_name}" PROPERTIES
-      LABELS ${group} TIMEOUT ${COLLECTION_TEST_TIMEOUT})
-  endforeach()
+  # Each file of the folder's transcripts is a test, as the transcript player
+  # finds them (replay --list), looked up again at every build.
+  set(sessions "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions.cmake")
+  add_custom_target(${name}_sessions ALL
+    COMMAND ${CMAKE_COMMAND} -D REPLAY=$<TARGET_FILE:replay> -D PROGRAM=$<TARGET_FILE:${name}>
+      -D FOLDER=${CMAKE_CURRENT_SOURCE_DIR} -D NAME=${group}/${name} -D LABEL=${group}
+      -D TIMEOUT=${COLLECTION_TEST_TIMEOUT} -D OUTPUT=${sessions}
+      -P ${PROJECT_SOURCE_DIR}/testing/session_tests.cmake
+    COMMENT "The transcripts of ${name}"
+    VERBATIM)
+  add_dependencies(${name}_sessions replay)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions_include.cmake"
+    "if(EXISTS \"${sessions}\")\n  include(\"${sessions}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions_include.cmake")
 endfunction()

@@ -57,7 +57,7 @@ protected:
     fs::path launcher = top / "usr/bin/teaching-collection";
     // The terminal's size as the launcher reads it when it writes to a pipe: wide enough
     // by default that the long folder names of the tests stay on one row.
-    std::string screen = "COLUMNS=200 LINES=24";
+    std::vector<std::string> screen = {"COLUMNS=200", "LINES=24"};
 
     void SetUp() override
     {
@@ -95,23 +95,20 @@ protected:
         return text;
     }
 
-    // The launcher at `path` with the test's home folder and `arguments`, through a small
-    // script: the harness starts a program without arguments, in the tests' own environment.
-    fs::path wrapped(const fs::path& path, const std::string& arguments = "")
+    // The launcher at `path`, with the test's home folder and screen.
+    harness::Run launcher_run(const fs::path& path)
     {
-        const fs::path wrapper = top / ("run" + std::to_string(++wrappers_));
-        write(wrapper,
-              "#!/bin/sh\nHOME='" + home.string() + "' " + screen + " exec '" + path.string() +
-                  "' " + arguments + "\n");
-        fs::permissions(wrapper, fs::perms::owner_all, fs::perm_options::add);
-        return wrapper;
+        harness::Run run;
+        run.program = path.string();
+        run.environment = {"HOME=" + home.string()};
+        run.environment.insert(run.environment.end(), screen.begin(), screen.end());
+        return run;
     }
 
     // Plays a transcript (answers in «») against the launcher at `path`.
     harness::Outcome play(const std::string& transcript, const fs::path& path)
     {
-        harness::Run run;
-        run.program = wrapped(path).string();
+        harness::Run run = launcher_run(path);
         run.dialogue = harness::parse_transcript(transcript).dialogue;
         return harness::run(run);
     }
@@ -120,22 +117,18 @@ protected:
     // The launcher given one program's name (or an option) on its command line.
     harness::Outcome alone(const std::string& name)
     {
-        harness::Run run;
-        run.program = wrapped(launcher, "'" + name + "'").string();
+        harness::Run run = launcher_run(launcher);
+        run.arguments = {name};
         return harness::run(run);
     }
 
     // The launcher with everything typed at once.
     harness::Outcome typed(const std::string& input)
     {
-        harness::Run run;
-        run.program = wrapped(launcher).string();
+        harness::Run run = launcher_run(launcher);
         run.input = input;
         return harness::run(run);
     }
-
-private:
-    int wrappers_ = 0;
 };
 
 const std::string steps_screen =
@@ -271,8 +264,7 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
 // the others, a shared header from another folder included.
 TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
 {
-    harness::Run run;
-    run.program = wrapped(launcher).string();
+    harness::Run run = launcher_run(launcher);
     run.input = "s greet_name\n\nq\n";
     const std::string out = harness::run(run).out;
     EXPECT_NE(out.find("/fundamentals/greet_name:\n"
@@ -351,7 +343,7 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
 
 TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
 {
-    screen = "COLUMNS=60 LINES=20";
+    screen = {"COLUMNS=60", "LINES=20"};
     // A step as long as the collection's longest, one idea too wide for a row.
     std::string longest;
     for (int program = 1; program <= 7; ++program) {
@@ -426,7 +418,7 @@ TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithTheWayOn)
 
     // The folder that the variable names is made and used instead.
     const fs::path chosen = top / "chosen files";
-    screen += " TEACHING_COLLECTION_FILES='" + chosen.string() + "'";
+    screen.push_back("TEACHING_COLLECTION_FILES=" + chosen.string());
     EXPECT_EQ(alone("roster_writer").end(), "exit 0");
     EXPECT_EQ(harness::read_file(chosen / "dragons.txt"), "Copper Dragon\n");
 }
@@ -451,9 +443,7 @@ TEST_F(Collection, ALauncherWithoutItsFoldersSaysSoInALearnersWords)
     const fs::path alone_launcher = top / "downloads/teaching-collection";
     fs::create_directories(alone_launcher.parent_path());
     fs::copy_file(LAUNCHER_PATH, alone_launcher);
-    harness::Run run;
-    run.program = wrapped(alone_launcher).string();
-    const harness::Outcome outcome = harness::run(run);
+    const harness::Outcome outcome = harness::run(launcher_run(alone_launcher));
     EXPECT_EQ(outcome.err,
               "teaching-collection: the programs are not beside the launcher: it looks for them "
               "in\n  " +

@@ -81,7 +81,7 @@ std::vector<std::string> cut(const std::string& line, int columns, int indent)
     std::vector<std::string> rows{line.substr(0, bytes_of(line, columns))};
     for (std::string rest = line.substr(rows.back().size()); !rest.empty();) {
         const std::size_t bytes = bytes_of(rest, columns - indent);
-        rows.push_back(std::string(indent, ' ') + rest.substr(0, bytes));
+        rows.push_back(std::string(static_cast<std::size_t>(indent), ' ') + rest.substr(0, bytes));
         rest.erase(0, bytes);
     }
     return rows;
