@@ -82,7 +82,7 @@ def in_a_terminal(command, env, steps, columns=100, rows=30, timeout=60):
                                env=dict(env, TERM="xterm"), start_new_session=True,
                                preexec_fn=own_terminal)
     os.close(terminal)
-    shown = ""
+    shown = b""
     seen_to = 0  # how much of `shown` the steps before have used
 
     def read_for(seconds):
@@ -91,12 +91,13 @@ def in_a_terminal(command, env, steps, columns=100, rows=30, timeout=60):
         if not ready:
             return False
         try:
-            shown += os.read(main, 65536).decode(errors="replace")
+            shown += os.read(main, 65536)
         except OSError:  # the terminal closed: the program has ended
             return False
         return True
 
     def plain(text):
+        text = text.decode(errors="replace") if isinstance(text, bytes) else text
         return re.sub(r"\s", "", re.sub(r"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07]*\x07|.)", "", text))
 
     try:
@@ -107,7 +108,7 @@ def in_a_terminal(command, env, steps, columns=100, rows=30, timeout=60):
                     return f"{wanted!r} did not come; the terminal showed " \
                            f"{plain(shown)[-400:]!r}"
             # Typed once the program has gone quiet, waiting for it, as a learner types.
-            while read_for(0.5):
+            while read_for(0.5) and time.monotonic() < deadline:
                 pass
             seen_to = len(shown)
             os.write(main, keys.encode())
