@@ -1,6 +1,8 @@
 // launcher_test: the launcher in a small collection of its own, laid out as an installed
 // copy and as a build folder, with stand-in programs (shell scripts) that end in each way.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -260,8 +262,8 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 
-// The files shown, and their order, are the catalogue's: the one to read first, then
-// the others, a shared header from another folder included.
+// The files shown, their order and their names are the catalogue's: the one to read
+// first, then the others, a shared header from another folder included.
 TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
 {
     harness::Run run = launcher_run(launcher);
@@ -270,7 +272,7 @@ TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
     EXPECT_NE(out.find("/fundamentals/greet_name:\n"
                        "greet.cpp (1 lines)\n1  // where to start\n"
                        "main.cpp (1 lines)\n1  // greet_name's main\n"
-                       "words.h (1 lines)\n1  // shared with other programs\n"),
+                       "../words/words.h (1 lines)\n1  // shared with other programs\n"),
               std::string::npos)
         << out;
 }
@@ -400,21 +402,50 @@ TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
     EXPECT_EQ(unknown.end(), "exit 2");
 }
 
-TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithTheWayOn)
+TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
 {
     // A home folder that is a file: nothing can be made in it, not even by root.
     fs::remove_all(home);
     write(home, "not a folder\n");
-    const harness::Outcome outcome = alone("hello_world");
-    EXPECT_EQ(outcome.out,
-              "\nhello_world cannot run: the folder for the programs' files,\n  " +
-                  (home / "teaching-collection-files").string() +
-                  "\ncould not be made (Not a directory).\n"
-                  "Set TEACHING_COLLECTION_FILES to a folder you can write, e.g.:\n"
-                  "  TEACHING_COLLECTION_FILES=" +
-                  (fs::temp_directory_path() / "teaching-collection-files").string() +
-                  " teaching-collection\n");
-    EXPECT_EQ(outcome.end(), "exit 1");
+    const fs::path temporary = top / "tmp";
+    screen += " TMPDIR='" + temporary.string() + "'";
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string spare = "teaching-collection-files-" + std::string(user->pw_name);
+    const std::string cannot_run =
+        "\nhello_world cannot run: the folder for the programs' files,\n  " +
+        (home / "teaching-collection-files").string() +
+        "\ncould not be made (Not a directory).\n"
+        "Set TEACHING_COLLECTION_FILES to a folder you can write";
+    // What stands in the temporary folder already (files, which no folder can be made as),
+    // and the folder suggested then: the first that the launcher could make and write in.
+    const struct {
+        std::vector<std::string> in_the_way;
+        std::string suggested;
+    } cases[] = {
+        {{}, spare},
+        {{spare}, spare + "-2"},
+        {{spare, spare + "-2", spare + "-3"}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(temporary);
+        fs::create_directories(temporary);
+        for (const std::string& name : c.in_the_way) {
+            write(temporary / name, "another user's\n");
+        }
+        const harness::Outcome outcome = alone("hello_world");
+        if (c.suggested.empty()) {
+            EXPECT_EQ(outcome.out, cannot_run + ".\n");
+        } else {
+            const fs::path suggested = temporary / c.suggested;
+            EXPECT_EQ(outcome.out,
+                      cannot_run + ", e.g.:\n  TEACHING_COLLECTION_FILES=" + suggested.string() +
+                          " teaching-collection\n");
+            EXPECT_TRUE(fs::is_directory(suggested)) << suggested;
+            EXPECT_TRUE(fs::is_empty(suggested)) << suggested;
+        }
+        EXPECT_EQ(outcome.end(), "exit 1");
+    }
 
     // The folder that the variable names is made and used instead.
     const fs::path chosen = top / "chosen files";

@@ -102,16 +102,21 @@ void keep_own_window_open()
 #endif
 }
 
-// How to run the launcher again with its files in the temporary folder.
-std::string another_files_folder(const std::string& command)
+// What to do when the files folder cannot be made: set the variable, to a folder that the
+// launcher has made and written in where it found one.
+std::string way_on(const std::string& command)
 {
-    std::error_code error;
-    const std::string folder =
-        (std::filesystem::temp_directory_path(error) / "teaching-collection-files").string();
+    const std::string variable = launcher::files_variable;
+    const std::string set = "Set " + variable + " to a folder you can write";
+    const auto folder = launcher::spare_files_folder();
+    if (!folder) {
+        return set + ".\n";
+    }
 #ifdef _WIN32
-    return std::string("set ") + launcher::files_variable + "=" + folder + "\n  then " + command;
+    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\n  then " + command +
+           '\n';
 #else
-    return std::string(launcher::files_variable) + "=" + folder + " " + command;
+    return set + ", e.g.:\n  " + variable + "=" + folder->string() + " " + command + '\n';
 #endif
 }
 
@@ -331,9 +336,8 @@ bool Launcher::start(const Program& program, launcher::Ending& ending)
     std::filesystem::create_directories(folder, error);
     if (error) {
         say('\n' + program.name + " cannot run: the folder for the programs' files,\n  " +
-            folder.string() + "\ncould not be made (" + error.message() + ").\nSet " +
-            launcher::files_variable + " to a folder you can write, e.g.:\n  " +
-            another_files_folder(command()) + '\n');
+            folder.string() + "\ncould not be made (" + error.message() + ").\n" +
+            way_on(command()));
         return false;
     }
     std::cout << '\n' << std::flush;

@@ -9,8 +9,9 @@ Usage: testing/packages/check.py   (testing/packages/run makes the packages firs
             minefield's abort told in words
   zip/...   the zip of build/windows: its files and README, then, unpacked, the launcher
             under wine listing the programs and running hello_world, minefield, and
-            roster_writer and roster_reader in one working folder; and alone, without
-            its folders, telling to extract the zip
+            roster_writer and roster_reader in one working folder; in a terminal,
+            Ctrl-C stopping a program that waits for input, and the list answering
+            after it; and alone, without its folders, telling to extract the zip
   notices/...  third-party.tsv against what we ship: every npm package the page's
             libraries bring, every runtime the Windows programs (and, once the browser
             stage has built them, the page's programs) link statically, and the notices
@@ -330,6 +331,23 @@ def check_zip(work):
             rosters = list(users.glob("*/teaching-collection-files/dragons.txt"))
             return None if rosters else f"no teaching-collection-files/dragons.txt under {users}"
 
+        def stopped_with_ctrl_c():
+            # In a terminal, as a learner's console is: Ctrl-C stops sum_two, the launcher
+            # says so (under wine the status is 0), and the list it brings back runs
+            # sum_two again. Its normal end then waits for Enter as ever: the q typed
+            # there goes back to the list, and only the next q leaves.
+            return wine.in_a_terminal(["wine", launcher], env, [
+                ("q leaves): ", "sum_two\r"),
+                ("Enter the first value to be summed:", "\x03"),
+                ("sum_two was stopped with Ctrl+C (status 0).\n"
+                 "Press Enter to go back to the list.", "\r"),
+                ("q to leave: ", "sum_two\r"),
+                ("Enter the first value to be summed:", "3\r"),
+                ("Enter the second:", "4\r"),
+                ("The sum is: 7\nsum_two ended normally (status 0).\n"
+                 "Press Enter to go back to the list.", "q\r"),
+                ("q to leave: ", "q\r")])
+
         def alone():
             # What File Explorer does with the launcher run from inside the zip.
             lonely = work / "zip-alone"
@@ -347,6 +365,8 @@ def check_zip(work):
         check("zip/hello_world: chosen from the list, it runs in the same console", hello_world)
         check("zip/minefield: the abort is told as meant", minefield)
         check("zip/files: roster_writer and roster_reader share the working folder", roster)
+        check("zip/ctrl-c: a program stopped while it waits for input, the list answers",
+              stopped_with_ctrl_c)
     finally:
         wine.stop(env)
 
