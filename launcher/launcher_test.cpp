@@ -270,9 +270,9 @@ TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
     run.input = "s greet_name\n\nq\n";
     const std::string out = harness::run(run).out;
     EXPECT_NE(out.find("/fundamentals/greet_name:\n"
-                       "greet.cpp (1 lines)\n1  // where to start\n"
-                       "main.cpp (1 lines)\n1  // greet_name's main\n"
-                       "../words/words.h (1 lines)\n1  // shared with other programs\n"),
+                       "greet.cpp (1 line)\n1  // where to start\n"
+                       "main.cpp (1 line)\n1  // greet_name's main\n"
+                       "../words/words.h (1 line)\n1  // shared with other programs\n"),
               std::string::npos)
         << out;
 }
@@ -408,7 +408,7 @@ TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
     fs::remove_all(home);
     write(home, "not a folder\n");
     const fs::path temporary = top / "tmp";
-    screen += " TMPDIR='" + temporary.string() + "'";
+    screen.push_back("TMPDIR=" + temporary.string());
     const passwd* user = getpwuid(geteuid());
     ASSERT_NE(user, nullptr);
     const std::string spare = "teaching-collection-files-" + std::string(user->pw_name);

@@ -51,7 +51,9 @@ bool page(const std::string& title, const std::vector<SourceFile>& files, Screen
             }
             lines.push_back(line);
         }
-        const std::string heading = file.name + " (" + std::to_string(lines.size()) + " lines)";
+        const std::string count =
+            std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines");
+        const std::string heading = file.name + " (" + count + ")";
         const int number_width = static_cast<int>(std::to_string(lines.size()).size());
         for (std::size_t at = 0; at <= lines.size(); ++at) {
             std::string row;
