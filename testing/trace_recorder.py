@@ -13,6 +13,7 @@ One step is one stop of gdb's `step` in the program's own code. Library code
 call of the library is one step; a function of the program that the library
 calls back (a termination handler) gets steps through a breakpoint on it.
 """
+import itertools
 import json
 import os
 import re
@@ -27,6 +28,7 @@ SKIPPED = tuple(os.path.join(TOP, folder) + os.sep for folder in ("common", "tes
 MAX_DEPTH = 4        # how deep objects, arrays and vectors are shown
 MAX_ELEMENTS = 64    # the elements shown of one array or vector
 MAX_SUMMARY = 100    # characters of an object's or a sequence's one-line value
+ABI_TAG = re.compile(r"\[abi:\w+\]")  # std::string globals' names carry the library's tag
 MAX_TEXT = 100000    # a longer string or vector is one whose constructor has not run
 
 
@@ -132,6 +134,13 @@ def summary(parts, opening="{", closing="}"):
 def shown(value, name, namer, pointers, depth=0, label=None):
     """The value as a dictionary: its name (label), type, value, and members,
     elements or points_to; `name` is how a pointer to it would name it."""
+    if not isinstance(value, gdb.Value):  # a printer's plain Python value
+        plain = {"name": label} if label is not None else {}
+        if isinstance(value, bool):
+            plain.update(type="bool", value="true" if value else "false")
+        else:
+            plain.update(type=type(value).__name__, value=str(value))
+        return plain
     declared = value.type
     stripped = declared.strip_typedefs()
     result = {"name": label} if label is not None else {}
@@ -232,6 +241,13 @@ def shown_object(value, stripped, name, namer, pointers, depth, result):
         text = printer.to_string() if printer is not None and hasattr(printer, "to_string") \
             else None
         result["value"] = str(text) if text is not None else ""
+        hint = printer.display_hint() if printer is not None and \
+            hasattr(printer, "display_hint") else None
+        if hint == "array" and depth < MAX_DEPTH:
+            # A sequence the library stores its own way (std::vector<bool>).
+            children = [child for _, child in itertools.islice(printer.children(), MAX_ELEMENTS)]
+            shown_sequence(children, len(children), name, namer, pointers, depth, result)
+            return
         if printer is not None and hasattr(printer, "children") and depth < MAX_DEPTH:
             members = []
             for number, (child_name, child) in enumerate(printer.children()):
@@ -334,7 +350,10 @@ def variable(symbol, frame, namer, pointers):
             entry["members"] = shown(value.dereference(), None, namer, [])["members"]
     except (gdb.error, gdb.MemoryError, KeyError) as fault:
         entry = {"name": symbol.name, "type": type_name(symbol.type), "value": "<%s>" % fault}
+    entry["name"] = ABI_TAG.sub("", symbol.name)
     entry["declared"] = frame.function().line if symbol.name == "this" else symbol.line
+    if frame is None:
+        entry["file"] = own_file(symbol.symtab.fullname())
     if symbol.is_argument:
         entry["parameter"] = True
     if symbol.addr_class == gdb.SYMBOL_LOC_STATIC and symbol.needs_frame is False and \
