@@ -25,10 +25,10 @@ import gdb
 REQUEST = json.load(open(os.environ["TRACE_REQUEST"], encoding="utf-8"))
 TOP = os.path.realpath(REQUEST["top"])
 SKIPPED = tuple(os.path.join(TOP, folder) + os.sep for folder in ("common", "testing", "build"))
+ABI_TAG = re.compile(r"\[abi:\w+\]")  # names of functions and globals of std::string
 MAX_DEPTH = 4        # how deep objects, arrays and vectors are shown
 MAX_ELEMENTS = 64    # the elements shown of one array or vector
 MAX_SUMMARY = 100    # characters of an object's or a sequence's one-line value
-ABI_TAG = re.compile(r"\[abi:\w+\]")  # std::string globals' names carry the library's tag
 MAX_TEXT = 100000    # a longer string or vector is one whose constructor has not run
 
 
@@ -43,6 +43,12 @@ def own_file(path):
             not os.path.exists(path):
         return None
     return os.path.relpath(path, TOP)
+
+
+def function_name(frame):
+    """The function's name as the source writes it: Bow::fire, not Bow::fire[abi:cxx11]()."""
+    name = ABI_TAG.sub("", frame.name() or "??")
+    return re.sub(r"\(.*\)( const)?$", "", name)
 
 
 def frame_file(frame):
@@ -386,13 +392,13 @@ class Recorder:
         step_frames = []
         for position, frame in enumerate(frames):
             frame_line = frame_file(frame)[1]
-            key = (depth - position, frame.name())
+            key = (depth - position, function_name(frame))
             before = self.previous.get(key, {})
             symbols = symbols_in_scope(frame, frame_line, before)
             entries = [variable(symbol, frame, namer, pointers) for symbol in symbols]
             entries = [entry for entry in entries if "static" not in entry] + \
                 [entry for entry in entries if "static" in entry]
-            step_frames.append({"function": frame.name(), "file": frame_file(frame)[0],
+            step_frames.append({"function": function_name(frame), "file": frame_file(frame)[0],
                                 "line": frame_line, "variables": entries})
         global_entries = [variable(symbol, None, namer, pointers)
                           for symbol in program_globals(frames)]
