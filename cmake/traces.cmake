@@ -4,6 +4,15 @@
 # session (testing/trace, testing/TRACES.md). A trace is recorded again only when
 # its program, its README or the recorder changed.
 
+# Every build installs the traces beside the programs (traces/NAME.json), for the
+# launcher's w: the ones the trace build has recorded, when it has.
+set(COLLECTION_TRACES_TO_INSTALL ${CMAKE_SOURCE_DIR}/build/trace/traces CACHE PATH
+  "The folder of recorded traces that the install and the packages take")
+if(NOT EMSCRIPTEN)
+  install(DIRECTORY ${COLLECTION_TRACES_TO_INSTALL}/ DESTINATION ${COLLECTION_INSTALL_PROGRAMS}/traces
+    OPTIONAL FILES_MATCHING PATTERN "*.json")
+endif()
+
 if(NOT COLLECTION_TRACES)
   function(collection_trace name)
   endfunction()

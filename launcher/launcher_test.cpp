@@ -348,7 +348,7 @@ TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
     const std::vector<std::string> screens = watch_screens(outcome.out);
     ASSERT_EQ(screens.size(), 4u) << outcome.out;
     EXPECT_EQ(screens[0],
-              "hello_world, step 1 of 3: fundamentals/hello_world/main.cpp line 4, in main\n\n"
+              "hello_world, step 1 of 3: main.cpp line 4, in main\n\n"
               "     1  // hello_world\n"
               "     2  #include <iostream>\n"
               "     3  int main() {\n"

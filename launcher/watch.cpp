@@ -161,7 +161,8 @@ std::string watch_screen(const Json& trace, std::size_t at, ScreenSize screen)
     const std::string file = step["file"].text();
     const auto line = static_cast<int>(step["line"].integer());
     out << fitted(name + ", step " + std::to_string(at + 1) + " of " +
-                      std::to_string(steps.size()) + ": " + file + " line " +
+                      std::to_string(steps.size()) + ": " + fs::path(file).filename().string() +
+                      " line " +
                       std::to_string(line) + ", in " + frames[0]["function"].text(),
                   width)
         << "\n\n";

@@ -200,7 +200,9 @@ def shown_pointer(value, stripped, result, pointers):
         text = c_string(value)
         if text is not None:
             result["text"] = text
-    if address and target_type.code not in (gdb.TYPE_CODE_FUNC, gdb.TYPE_CODE_VOID):
+    if address and target_type.code == gdb.TYPE_CODE_VOID:
+        pointers.append((result, address, None, "points_to"))  # whatever lies there
+    elif address and target_type.code != gdb.TYPE_CODE_FUNC:
         pointers.append((result, address, target_type.sizeof, "points_to"))
 
 
