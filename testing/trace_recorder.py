@@ -199,7 +199,7 @@ def shown_pointer(value, stripped, result, pointers):
     if address and is_char(target_type):
         text = c_string(value)
         if text is not None:
-            result["text"] = text
+            result["c_string"] = text
     if address and target_type.code == gdb.TYPE_CODE_VOID:
         pointers.append((result, address, None, "points_to"))  # whatever lies there
     elif address and target_type.code != gdb.TYPE_CODE_FUNC:
