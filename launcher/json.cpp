@@ -132,8 +132,8 @@ private:
     std::string read_number()
     {
         const std::size_t start = at_;
-        while (at_ < text_.size() && std::string_view("+-.eE0123456789").find(text_[at_]) !=
-                                         std::string_view::npos) {
+        while (at_ < text_.size() &&
+               std::string_view("+-.eE0123456789").find(text_[at_]) != std::string_view::npos) {
             ++at_;
         }
         if (at_ == start) {
@@ -198,11 +198,21 @@ private:
             }
             c = text_[at_++];
             switch (c) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
                 unsigned code = read_hex4();
                 if (code >= 0xD800 && code < 0xDC00 && take_word("\\u")) {
@@ -211,7 +221,8 @@ private:
                 append_utf8(out, code);
                 break;
             }
-            default: out += c;  // \" \\ \/
+            default:
+                out += c;  // \" \\ \/
             }
         }
         if (at_ == text_.size()) {

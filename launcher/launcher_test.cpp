@@ -222,7 +222,8 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source first,\n"
-        "w and a number to watch it run, n for the next step, b for all the steps,\nq to leave: «s 2»\n"
+        "w and a number to watch it run, n for the next step, b for all the steps,\nq to leave: «s "
+        "2»\n"
         "\"s 2\" is not on this list: type 1 to 1, s and a number, a program's name, n, b or "
         "q.\n> «b»\n" +
         steps_screen +
@@ -251,7 +252,8 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source first,\n"
-        "w and a number to watch it run, n for the next step, b for all the steps,\nq to leave: «s1»\n"
+        "w and a number to watch it run, n for the next step, b for all the steps,\nq to leave: "
+        "«s1»\n"
         "\n" +
         title + "\nmain.cpp (40 lines)\n" + first_screen + "-- main.cpp line " +
         std::to_string(shown) +
@@ -291,7 +293,8 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "   1  hello_world          fundamentals/hello_world  (does not build)\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source first,\n"
-        "w and a number to watch it run, n for the next step, b for all the steps,\nq to leave: «1»\n"
+        "w and a number to watch it run, n for the next step, b for all the steps,\nq to leave: "
+        "«1»\n"
         "\nhello_world does not build. The compiler said:\n\n"
         "main.cpp:8:13: error: expected ';'\n"
         "\nMend the error, then ./play hello_world builds and runs it again.\n"
@@ -318,7 +321,8 @@ const std::string hello_trace = R"({"program": "hello_world",
    "frames": [{"function": "main", "file": "fundamentals/hello_world/main.cpp", "line": 6,
                "variables": [{"name": "count", "type": "int", "value": "1", "declared": 4},
                              {"name": "name", "type": "std::string", "value": "\u00c5sa )" +
-    std::string(100, 'x') + R"(", "text": true, "declared": 5, "changed": true}]}],
+                                std::string(100, 'x') +
+                                R"(", "text": true, "declared": 5, "changed": true}]}],
    "wrote": "", "read": null}],
  "end": "exit 0",
  "sources": {"fundamentals/hello_world/main.cpp":
@@ -406,9 +410,14 @@ TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
         std::string said;
     } cases[] = {
         {"w greet_name", "There is no trace to watch: "},
-        {"w first_message_box", "first_message_box is a window program: only console programs "
-                                "have a trace to watch.\n"},
+        {"w roster_writer",
+         "roster_writer.json cannot be read: not JSON at character 11: the "
+         "text ended\n"},
+        {"w first_message_box",
+         "first_message_box is a window program: only console programs "
+         "have a trace to watch.\n"},
     };
+    write(top / "usr/lib/teaching-collection/traces/roster_writer.json", "{\"steps\": [");
     for (const auto& c : cases) {
         harness::Run run;
         run.program = wrapped(launcher).string();

@@ -15,8 +15,8 @@
 
 #include "collection.h"
 #include "pager.h"
-#include "watch.h"
 #include "running.h"
+#include "watch.h"
 
 namespace {
 
@@ -234,8 +234,10 @@ Next Launcher::watch(const Program& program)
                   << "trace to watch.\n";
         return Next::same_list;
     }
-    if (!launcher::watch(launcher::trace_file(collection_, program), launcher::screen_size(),
-                         std::cin, std::cout)) {
+    if (!launcher::watch(launcher::trace_file(collection_, program),
+                         launcher::screen_size(),
+                         std::cin,
+                         std::cout)) {
         return Next::leave;
     }
     return Next::show_list;

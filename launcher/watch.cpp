@@ -24,7 +24,7 @@ fs::path trace_file(const Collection& collection, const Program& program)
 
 namespace {
 
-constexpr int code_around = 3;       // lines shown before and after the current one
+constexpr int code_around = 3;  // lines shown before and after the current one
 constexpr std::size_t changed_rows = 3;
 constexpr std::size_t output_rows = 5;
 
@@ -147,9 +147,9 @@ std::string watch_screen(const Json& trace, std::size_t at, ScreenSize screen)
     std::ostringstream out;
     if (at >= steps.size()) {
         out << fitted(name + ": the run is over after " + std::to_string(steps.size()) +
-                          " steps, " + (trace["stopped"].is_null()
-                                            ? "it ended with " + trace["end"].text()
-                                            : trace["stopped"].text()),
+                          " steps, " +
+                          (trace["stopped"].is_null() ? "it ended with " + trace["end"].text()
+                                                      : trace["stopped"].text()),
                       width)
             << "\n\n";
         show_output(out, output_before(steps, steps.size()), width);
@@ -162,8 +162,7 @@ std::string watch_screen(const Json& trace, std::size_t at, ScreenSize screen)
     const auto line = static_cast<int>(step["line"].integer());
     out << fitted(name + ", step " + std::to_string(at + 1) + " of " +
                       std::to_string(steps.size()) + ": " + fs::path(file).filename().string() +
-                      " line " +
-                      std::to_string(line) + ", in " + frames[0]["function"].text(),
+                      " line " + std::to_string(line) + ", in " + frames[0]["function"].text(),
                   width)
         << "\n\n";
 
@@ -174,7 +173,11 @@ std::string watch_screen(const Json& trace, std::size_t at, ScreenSize screen)
             continue;
         }
         std::ostringstream left;
-        left << (number == line ? " >" : "  ") << std::string(number < 10 ? 3 : number < 100 ? 2 : 1, ' ')
+        left << (number == line ? " >" : "  ")
+             << std::string(number < 10    ? 3
+                            : number < 100 ? 2
+                                           : 1,
+                            ' ')
              << number << "  ";
         out << fitted(left.str() + code[static_cast<std::size_t>(number - 1)], width) << '\n';
     }
@@ -222,7 +225,13 @@ bool watch(const fs::path& file, ScreenSize screen, std::istream& in, std::ostre
     }
     std::ostringstream text;
     text << stream.rdbuf();
-    const Json trace = Json::parse(text.str());
+    Json trace;
+    try {
+        trace = Json::parse(text.str());
+    } catch (const std::runtime_error& fault) {
+        out << "\nThe trace " << file.string() << " cannot be read: " << fault.what() << '\n';
+        return true;
+    }
     const std::size_t count = trace["steps"].size();
     std::size_t at = 0;
     for (;;) {

@@ -4,12 +4,12 @@
 //     std::cerr does, so each step of a trace holds what that step wrote;
 //   - standard input hands the program one line per read, as a terminal does,
 //     so the recorder sees at which step each answer is taken.
-#include <cerrno>
-#include <cstddef>
-#include <iostream>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstddef>
+#include <iostream>
 
 namespace {
 
