@@ -13,6 +13,7 @@ One step is one stop of gdb's `step` in the program's own code. Library code
 call of the library is one step; a function of the program that the library
 calls back (a termination handler) gets steps through a breakpoint on it.
 """
+import functools
 import itertools
 import json
 import os
@@ -32,6 +33,7 @@ MAX_SUMMARY = 100    # characters of an object's or a sequence's one-line value
 MAX_TEXT = 100000    # a longer string or vector is one whose constructor has not run
 
 
+@functools.lru_cache(maxsize=None)
 def own_file(path):
     """The path relative to the collection when it is the program's own source."""
     if not path:
@@ -533,10 +535,7 @@ def own_functions():
     locations, current = [], None
     for line in listing.splitlines():
         if line.startswith("File "):
-            current = own_file(os.path.join(REQUEST["folder"], line[5:].rstrip(":")))
-            if current is None:
-                path = line[5:].rstrip(":")
-                current = own_file(path) if os.path.isabs(path) else None
+            current = own_file(line[5:].rstrip(":"))
             continue
         found = re.match(r"^(\d+):\s", line)
         if current and found:
@@ -561,20 +560,26 @@ def main():
     gdb.execute("file %s" % REQUEST["program"], to_string=True)
     gdb.events.exited.connect(on_exit)
     gdb.events.stop.connect(on_stop)
+    # Listed before the run, while gdb knows the program's own symbols alone (once the
+    # libraries are loaded, the listing takes seconds); set once main has started, so
+    # that the steps begin there.
+    locations = own_functions()
     gdb.execute("break main", to_string=True)
     gdb.execute("run < %s > %s 2> %s" % (REQUEST["input"], REQUEST["stdout"], REQUEST["stderr"]),
                 to_string=True)
     gdb.execute("delete", to_string=True)
-    for location in own_functions():
+    for location in locations:
         gdb.execute("break " + location, to_string=True)
-    gdb.execute("set scheduler-locking step", to_string=True)
+    # The breakpoints stay in the program while it runs and stops, instead of being put
+    # in and taken out again at every stop of every step.
+    gdb.execute("set breakpoint always-inserted on", to_string=True)
     RECORDER.run()
     if RECORDER.stopped:
         gdb.execute("kill", to_string=True)
     result = {"steps": RECORDER.steps, "end": RECORDER.ended, "signal": RECORDER.signal,
               "stopped": RECORDER.stopped}
     with open(REQUEST["output"], "w", encoding="utf-8") as out:
-        json.dump(result, out, ensure_ascii=False)
+        json.dump(result, out, ensure_ascii=False, separators=(",", ":"))
 
 
 try:
