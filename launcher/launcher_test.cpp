@@ -110,6 +110,15 @@ protected:
     }
     harness::Outcome play(const std::string& transcript) { return play(transcript, launcher); }
 
+    // The launcher with everything typed at once.
+    harness::Outcome typed(const std::string& input)
+    {
+        harness::Run run;
+        run.program = wrapped(launcher).string();
+        run.input = input;
+        return harness::run(run);
+    }
+
     // The launcher given one program's name on its command line.
     harness::Outcome alone(const std::string& name)
     {
@@ -345,10 +354,7 @@ std::vector<std::string> watch_screens(const std::string& out)
 TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
 {
     write(top / "usr/lib/teaching-collection/traces/hello_world.json", hello_trace);
-    harness::Run run;
-    run.program = wrapped(launcher).string();
-    run.input = "w hello_world\n\n\nb\nq\nq\n";
-    const harness::Outcome outcome = harness::run(run);
+    const harness::Outcome outcome = typed("w hello_world\n\n\nb\nq\nq\n");
     const std::vector<std::string> screens = watch_screens(outcome.out);
     ASSERT_EQ(screens.size(), 4u) << outcome.out;
     EXPECT_EQ(screens[0],
@@ -389,10 +395,7 @@ TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
 TEST_F(Collection, WatchFromAStepListToTheEndOfTheRun)
 {
     write(top / "usr/lib/teaching-collection/traces/hello_world.json", hello_trace);
-    harness::Run run;
-    run.program = wrapped(launcher).string();
-    run.input = "1\nw 1\n3\n\n\nq\n";
-    const harness::Outcome outcome = harness::run(run);
+    const harness::Outcome outcome = typed("1\nw 1\n3\n\n\nq\n");
     const std::vector<std::string> screens = watch_screens(outcome.out);
     ASSERT_EQ(screens.size(), 2u) << outcome.out;
     EXPECT_TRUE(screens[1].starts_with("hello_world, step 3 of 3:")) << screens[1];
@@ -419,10 +422,7 @@ TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
     };
     write(top / "usr/lib/teaching-collection/traces/roster_writer.json", "{\"steps\": [");
     for (const auto& c : cases) {
-        harness::Run run;
-        run.program = wrapped(launcher).string();
-        run.input = c.answer + "\nq\n";
-        const harness::Outcome outcome = harness::run(run);
+        const harness::Outcome outcome = typed(c.answer + "\nq\n");
         EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.answer << outcome.out;
         EXPECT_EQ(outcome.end(), "exit 0") << c.answer;
     }
