@@ -412,7 +412,7 @@ TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
         std::string answer;
         std::string said;
     } cases[] = {
-        {"w greet_name", "There is no trace to watch: "},
+        {"w greet_name", "There is no trace of greet_name to watch: "},
         {"w roster_writer",
          "roster_writer.json cannot be read: not JSON at character 11: the "
          "text ended\n"},

@@ -234,10 +234,18 @@ Next Launcher::watch(const Program& program)
                   << "trace to watch.\n";
         return Next::same_list;
     }
-    if (!launcher::watch(launcher::trace_file(collection_, program),
-                         launcher::screen_size(),
-                         std::cin,
-                         std::cout)) {
+    const std::filesystem::path trace = launcher::trace_file(collection_, program);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(trace, error)) {
+        std::cout << "There is no trace of " << program.name << " to watch: " << trace.string()
+                  << " is missing.\n";
+        if (collection_.in_build_folder()) {
+            std::cout << "The trace build records every trace (it needs gdb):\n"
+                      << "  cmake --preset trace && cmake --build --preset trace\n";
+        }
+        return Next::same_list;
+    }
+    if (!launcher::watch(trace, launcher::screen_size(), std::cin, std::cout)) {
         return Next::leave;
     }
     return Next::show_list;

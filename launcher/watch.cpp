@@ -218,9 +218,7 @@ bool watch(const fs::path& file, ScreenSize screen, std::istream& in, std::ostre
 {
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
-        out << "\nThere is no trace to watch: " << file.string() << " is missing.\n"
-            << "The trace build records every trace (it needs gdb):\n"
-            << "  cmake --preset trace && cmake --build --preset trace\n";
+        out << "\nThe trace " << file.string() << " cannot be read.\n";
         return true;
     }
     std::ostringstream text;

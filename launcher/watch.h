@@ -23,7 +23,8 @@ std::filesystem::path trace_file(const Collection& collection, const Program& pr
 std::string watch_screen(const Json& trace, std::size_t at, ScreenSize screen);
 
 // Shows the trace in `file` a step at a time: Enter goes on, b goes back, a number goes
-// to that step, q leaves. False when the input ended.
+// to that step, q leaves. False when the input ended; a trace that cannot be read is
+// said so.
 bool watch(const std::filesystem::path& file, ScreenSize screen, std::istream& in,
            std::ostream& out);
 

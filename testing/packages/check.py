@@ -128,6 +128,8 @@ def check_deb(work):
         faults += [f"{path} is not executable ({files[path]})" for path in programs
                    if path in files and "x" not in files[path]]
         faults += [f"a test went in: {path}" for path in files if path.endswith("_test.cpp")]
+        faults.append(missing([f"/usr/lib/teaching-collection/traces/{p.name}.json"
+                               for p in PROGRAMS if p.kind != "window"], files))
         return "\n".join(fault for fault in faults if fault) or None
 
     def depends():
@@ -137,7 +139,8 @@ def check_deb(work):
         fault = missing(WINDOW_LIBRARIES, named)
         return f"Depends: {field.strip()}\n{fault}" if fault else None
 
-    check("deb/contents: the launcher on the path, the 46 programs, sources and READMEs", contents)
+    check("deb/contents: the launcher on the path, the 46 programs, sources, READMEs and traces",
+          contents)
     check("deb/depends: Depends names the libraries the programs link", depends)
 
     unpacked = work / "deb"
@@ -170,6 +173,11 @@ def check_deb(work):
         return None if wanted in out and "// hello_world: the first program." in out \
             else f"no numbered source of hello_world:\n{out[-800:]}"
 
+    def watch():
+        out, _ = run([launcher], "w hello_world\n\nq\nq\n", env)
+        wanted = "hello_world, step 2 of "
+        return None if wanted in out else f"no step 2 of hello_world's trace:\n{out[-800:]}"
+
     def roster():
         run([launcher, "roster_writer"], "", env)
         out, status = run([launcher, "roster_reader"], "", env)
@@ -185,6 +193,7 @@ def check_deb(work):
     check("deb/list: the unpacked launcher lists every step", listing)
     check("deb/hello_world: runs and is told to have ended normally", hello_world)
     check("deb/source: s and a number shows the numbered source", source)
+    check("deb/watch: w and a name steps through the program's trace", watch)
     check("deb/files: roster_writer and roster_reader share the working folder", roster)
     check("deb/minefield: the abort is told as meant", minefield)
 
@@ -203,10 +212,12 @@ def check_zip(work):
         programs = [f"{top}/programs/{p.name}.exe" for p in PROGRAMS]
         faults = [missing([f"{top}/teaching-collection.exe", f"{top}/programs/catalogue.tsv"]
                           + programs, names),
-                  missing(expected_sources(f"{top}/source")[1:] + [f"{top}/README.md"], names)]
+                  missing(expected_sources(f"{top}/source")[1:] + [f"{top}/README.md"], names),
+                  missing([f"{top}/programs/traces/{p.name}.json" for p in PROGRAMS
+                           if p.kind != "window"], names)]
         return "\n".join(fault for fault in faults if fault) or None
 
-    check("zip/contents: the launcher, the 46 .exe, sources and READMEs", contents)
+    check("zip/contents: the launcher, the 46 .exe, sources, READMEs and traces", contents)
     zipfile.ZipFile(package).extractall(work / "zip")
     folder = work / "zip" / top
     launcher = str(folder / "teaching-collection.exe")
