@@ -85,12 +85,18 @@ std::string shown(const Json& entry)
         for (const Json& member : entry["members"].elements()) {
             members.push_back(assignment(member));
         }
-        value = "{" + joined(members, ", ") + "}";
+        value = "{";  // built piece by piece: GCC 12 warns wrongly of "{" + a temporary
+        value += joined(members, ", ");
+        value += '}';
     }
     if (!entry["points_to"].is_null()) {
-        value += " (points to " + entry["points_to"].text() + ")";
+        value += " (points to ";
+        value += entry["points_to"].text();
+        value += ')';
     } else if (!entry["refers_to"].is_null()) {
-        value += " (refers to " + entry["refers_to"].text() + ")";
+        value += " (refers to ";
+        value += entry["refers_to"].text();
+        value += ')';
     }
     return value;
 }

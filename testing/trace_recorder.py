@@ -550,14 +550,14 @@ def main():
     RECORDER.stopped = None
     for command in ("set pagination off", "set confirm off", "set width 0",
                     "set print frame-info short-location", "set disable-randomization on",
-                    "skip -gfi /usr/*", "skip -gfi %s/common/*" % TOP, "skip -gfi %s/testing/*" % TOP,
-                    "set cwd %s" % REQUEST["folder"]):
+                    "skip -gfi /usr/*", "skip -gfi %s/common/*" % TOP,
+                    "skip -gfi %s/testing/*" % TOP, "set cwd %s" % REQUEST["folder"]):
         gdb.execute(command, to_string=True)
     wrapper = ["env"] + ["%s=%s" % item for item in REQUEST["environment"].items()]
     wrapper.append("LD_PRELOAD=" + ":".join(REQUEST["preload"]))
     gdb.execute("set exec-wrapper " + " ".join(shlex.quote(word) for word in wrapper),
                 to_string=True)
-    gdb.execute("file %s" % REQUEST["program"], to_string=True)
+    gdb.execute("file %s" % shlex.quote(REQUEST["program"]), to_string=True)
     gdb.events.exited.connect(on_exit)
     gdb.events.stop.connect(on_stop)
     # Listed before the run, while gdb knows the program's own symbols alone (once the
@@ -565,7 +565,8 @@ def main():
     # that the steps begin there.
     locations = own_functions()
     gdb.execute("break main", to_string=True)
-    gdb.execute("run < %s > %s 2> %s" % (REQUEST["input"], REQUEST["stdout"], REQUEST["stderr"]),
+    gdb.execute("run < %s > %s 2> %s" % tuple(shlex.quote(REQUEST[name])
+                                              for name in ("input", "stdout", "stderr")),
                 to_string=True)
     gdb.execute("delete", to_string=True)
     for location in locations:
