@@ -255,8 +255,14 @@ def check_zip(work):
             rosters = list(users.glob("*/teaching-collection-files/dragons.txt"))
             return None if rosters else f"no teaching-collection-files/dragons.txt under {users}"
 
+        def watch():
+            out, _ = run(["wine", launcher], "w hello_world\r\n\r\nq\r\nq\r\n", env)
+            wanted = "hello_world, step 2 of "
+            return None if wanted in out else f"no step 2 of hello_world's trace:\n{out[-800:]}"
+
         check("zip/list: the launcher lists every step under wine", listing)
         check("zip/hello_world: chosen from the list, it runs in the same console", hello_world)
+        check("zip/watch: w and a name steps through the program's trace", watch)
         check("zip/minefield: the abort is told as meant", minefield)
         check("zip/files: roster_writer and roster_reader share the working folder", roster)
     finally:
