@@ -197,6 +197,7 @@ class Limit(unittest.TestCase):
     def test_a_long_run_ends_with_where_and_why_it_stopped(self):
         trace = recorded("--limit", "20", "--check", "times_table")
         self.assertEqual(len(trace["steps"]), 20)
+        self.assertIsNone(trace["end"])
         self.assertRegex(trace["stopped"],
                          r"^the trace stops after 20 steps, at fundamentals/times_table/main.cpp "
                          r"line \d+$")
