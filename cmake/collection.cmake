@@ -49,6 +49,8 @@ if(COLLECTION_SANITIZE)
   target_link_options(collection_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/traces.cmake)
+
 set(COLLECTION_TEST_TIMEOUT 60 CACHE STRING "Seconds a single test may take")
 
 function(collection_program name)
@@ -62,6 +64,9 @@ function(collection_program name)
     collection_web_program(${name} ${arg_LIBS})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${COLLECTION_INSTALL_PROGRAMS})
+  if(COLLECTION_TRACES AND NOT arg_WINDOW)
+    collection_trace(${name})
+  endif()
 
   if(NOT COLLECTION_TESTS)
     return()

@@ -10,6 +10,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace launcher {
@@ -77,7 +81,57 @@ fs::path files_folder(const fs::path& usual)
     return usual;
 }
 
+// The user's name, which sets their folder apart from other users' in a shared folder.
+std::string user_name()
+{
+#ifdef _WIN32
+    const char* name = std::getenv("USERNAME");
+    return name != nullptr && *name != '\0' ? name : "user";
+#else
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr ? entry->pw_name : std::to_string(geteuid());
+#endif
+}
+
+// True when the folder is there or could be made, is the user's own, and takes a file.
+bool usable(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+        return false;
+    }
+#ifndef _WIN32
+    // Another user's folder may let everyone write, and them read what is written.
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || status.st_uid != geteuid()) {
+        return false;
+    }
+#endif
+    const fs::path probe = folder / ".teaching-collection-probe";
+    const bool written = static_cast<bool>(std::ofstream(probe) << "");
+    fs::remove(probe, error);
+    return written;
+}
+
 }  // namespace
+
+std::optional<fs::path> spare_files_folder()
+{
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::string name = "teaching-collection-files-" + user_name();
+    for (const char* suffix : {"", "-2", "-3"}) {
+        const fs::path folder = temporary / (name + suffix);
+        if (usable(folder)) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
 
 std::vector<Program> parse_catalogue(const std::string& text)
 {
@@ -223,13 +277,13 @@ fs::path Collection::source_folder(const Program& program) const
     return sources_folder_ / program.group / program.name;
 }
 
-std::vector<fs::path> Collection::sources(const Program& program) const
+std::vector<SourceFile> Collection::sources(const Program& program) const
 {
-    std::vector<fs::path> files;
+    std::vector<SourceFile> files;
     for (const std::string& name : program.read) {
         const fs::path file = (source_folder(program) / name).lexically_normal();
         if (is_file(file)) {
-            files.push_back(file);
+            files.push_back({name, file});
         }
     }
     return files;

@@ -22,6 +22,13 @@ struct Program {
     bool has(const std::string& trait) const;
 };
 
+// One of a program's source files: its name as the catalogue's `read` column gives it,
+// relative to the program's folder (e.g. "../words/words.h"), and where it is.
+struct SourceFile {
+    std::string name;
+    std::filesystem::path path;
+};
+
 // The programs of one learning step, in the learners' order.
 struct Step {
     std::string title;
@@ -43,7 +50,7 @@ public:
     // The folder with the program's source and README.
     std::filesystem::path source_folder(const Program& program) const;
     // The program's sources in the catalogue's reading order, those that are there.
-    std::vector<std::filesystem::path> sources(const Program& program) const;
+    std::vector<SourceFile> sources(const Program& program) const;
     // The folder every program runs in, where the file programs keep their files.
     const std::filesystem::path& working_folder() const { return working_folder_; }
     // What the compiler said when the program last failed to build, if it did.
@@ -64,6 +71,11 @@ private:
 
 // The environment variable that chooses another folder for the programs' files.
 inline constexpr const char* files_variable = "TEACHING_COLLECTION_FILES";
+
+// A folder for the programs' files when the usual one cannot be made: the first of a few
+// in the temporary folder, with the user's name in theirs, that the launcher could make
+// (or found its own) and write in. None when none of them can be used.
+std::optional<std::filesystem::path> spare_files_folder();
 
 // The programs of the catalogue file's text, in its order.
 std::vector<Program> parse_catalogue(const std::string& text);

@@ -1,11 +1,14 @@
 // launcher_test: the launcher in a small collection of its own, laid out as an installed
 // copy and as a build folder, with stand-in programs (shell scripts) that end in each way.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -148,7 +151,7 @@ const std::string files_step =
     "   2  roster_reader        files/roster_reader\n"
     "      reading a text file line by line\n"
     "\nType a number to run it, s and a number to read its source,\n"
-    "n for the next step, b for all the steps, q to leave: ";
+    "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: ";
 
 // The rows of the output as a terminal shows them: the Enter typed after a question
 // ends its row.
@@ -250,8 +253,9 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source,\n"
-        "n for the next step, b for all the steps, q to leave: «s 2»\n"
-        "\"s 2\" is not on this list: type 1 to 1, s and a number, a program's name, n, b or "
+        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: «s "
+        "2»\n"
+        "\"s 2\" is not on this list: type 1 to 1, s or w and a number, a program's name, n, b or "
         "q.\n> «b»\n" +
         // Enter alone and b at the top show the steps again.
         steps_screen + "«»\n" + steps_screen + "«b»\n" + steps_screen + "«q»\n[exit 0]";
@@ -260,17 +264,17 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 
-// The files shown, and their order, are the catalogue's: the one to read first, then
-// the others, a shared header from another folder included.
+// The files shown, their order and their names are the catalogue's: the one to read
+// first, then the others, a shared header from another folder included.
 TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
 {
     harness::Run run = launcher_run(launcher);
     run.input = "s greet_name\n\nq\n";
     const std::string out = harness::run(run).out;
     EXPECT_NE(out.find("/fundamentals/greet_name:\n"
-                       "greet.cpp (1 lines)\n1  // where to start\n"
-                       "main.cpp (1 lines)\n1  // greet_name's main\n"
-                       "words.h (1 lines)\n1  // shared with other programs\n"),
+                       "greet.cpp (1 line)\n1  // where to start\n"
+                       "main.cpp (1 line)\n1  // greet_name's main\n"
+                       "../words/words.h (1 line)\n1  // shared with other programs\n"),
               std::string::npos)
         << out;
 }
@@ -292,7 +296,8 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
                                    "   1  hello_world          fundamentals/hello_world\n"
                                    "      the first program\n"
                                    "\nType a number to run it, s and a number to read its source,\n"
-                                   "n for the next step, b for all the steps, q to leave: «s1»\n"
+                                   "w and a number to watch it run, n for the next step,\n"
+                                   "b for all the steps, q to leave: «s1»\n"
                                    "\n" +
                                    title + "\nmain.cpp (40 lines)\n" + first_screen +
                                    "-- main.cpp line " + std::to_string(shown) +
@@ -332,7 +337,8 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "   1  hello_world          fundamentals/hello_world  (does not build)\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source,\n"
-        "n for the next step, b for all the steps, q to leave: «1»\n"
+        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: "
+        "«1»\n"
         "\nhello_world does not build. The compiler said:\n\n"
         "main.cpp:8:13: error: expected ';'\n"
         "\nMend the error, then ./play hello_world builds and runs it again.\n"
@@ -369,7 +375,7 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
               std::string::npos)
         << step;
     EXPECT_NE(outcome.out.find("\"not a program of this step at all\" is not on this list:\n"
-                               "type 1 to 7, s and a number, a program's name, n, b or q.\n"),
+                               "type 1 to 7, s or w and a number, a program's name, n, b or\nq.\n"),
               std::string::npos)
         << outcome.out;
 
@@ -400,21 +406,50 @@ TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
     EXPECT_EQ(unknown.end(), "exit 2");
 }
 
-TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithTheWayOn)
+TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
 {
     // A home folder that is a file: nothing can be made in it, not even by root.
     fs::remove_all(home);
     write(home, "not a folder\n");
-    const harness::Outcome outcome = alone("hello_world");
-    EXPECT_EQ(outcome.out,
-              "\nhello_world cannot run: the folder for the programs' files,\n  " +
-                  (home / "teaching-collection-files").string() +
-                  "\ncould not be made (Not a directory).\n"
-                  "Set TEACHING_COLLECTION_FILES to a folder you can write, e.g.:\n"
-                  "  TEACHING_COLLECTION_FILES=" +
-                  (fs::temp_directory_path() / "teaching-collection-files").string() +
-                  " teaching-collection\n");
-    EXPECT_EQ(outcome.end(), "exit 1");
+    const fs::path temporary = top / "tmp";
+    screen.push_back("TMPDIR=" + temporary.string());
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string spare = "teaching-collection-files-" + std::string(user->pw_name);
+    const std::string cannot_run =
+        "\nhello_world cannot run: the folder for the programs' files,\n  " +
+        (home / "teaching-collection-files").string() +
+        "\ncould not be made (Not a directory).\n"
+        "Set TEACHING_COLLECTION_FILES to a folder you can write";
+    // What stands in the temporary folder already (files, which no folder can be made as),
+    // and the folder suggested then: the first that the launcher could make and write in.
+    const struct {
+        std::vector<std::string> in_the_way;
+        std::string suggested;
+    } cases[] = {
+        {{}, spare},
+        {{spare}, spare + "-2"},
+        {{spare, spare + "-2", spare + "-3"}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(temporary);
+        fs::create_directories(temporary);
+        for (const std::string& name : c.in_the_way) {
+            write(temporary / name, "another user's\n");
+        }
+        const harness::Outcome outcome = alone("hello_world");
+        if (c.suggested.empty()) {
+            EXPECT_EQ(outcome.out, cannot_run + ".\n");
+        } else {
+            const fs::path suggested = temporary / c.suggested;
+            EXPECT_EQ(outcome.out,
+                      cannot_run + ", e.g.:\n  TEACHING_COLLECTION_FILES=" + suggested.string() +
+                          " teaching-collection\n");
+            EXPECT_TRUE(fs::is_directory(suggested)) << suggested;
+            EXPECT_TRUE(fs::is_empty(suggested)) << suggested;
+        }
+        EXPECT_EQ(outcome.end(), "exit 1");
+    }
 
     // The folder that the variable names is made and used instead.
     const fs::path chosen = top / "chosen files";
@@ -451,6 +486,123 @@ TEST_F(Collection, ALauncherWithoutItsFoldersSaysSoInALearnersWords)
                   "\nRun the launcher where it was installed, with its folders beside it, or\n"
                   "install the collection again.\n");
     EXPECT_EQ(outcome.end(), "exit 1");
+}
+
+// A small trace of hello_world, in the form testing/trace records: three steps, the
+// second changes a variable, the last one shows a value too long for the screen.
+const std::string hello_trace = R"({"program": "hello_world",
+ "transcript": "fundamentals/hello_world/README.md, session 1",
+ "steps": [
+  {"file": "fundamentals/hello_world/main.cpp", "line": 4,
+   "frames": [{"function": "main", "file": "fundamentals/hello_world/main.cpp", "line": 4,
+               "variables": []}],
+   "wrote": "Hello ", "read": null},
+  {"file": "fundamentals/hello_world/main.cpp", "line": 5,
+   "frames": [{"function": "main", "file": "fundamentals/hello_world/main.cpp", "line": 5,
+               "variables": [{"name": "count", "type": "int", "value": "1", "declared": 4,
+                              "changed": true}]}],
+   "wrote": "World!!!\n", "read": "Ann"},
+  {"file": "fundamentals/hello_world/main.cpp", "line": 6,
+   "frames": [{"function": "main", "file": "fundamentals/hello_world/main.cpp", "line": 6,
+               "variables": [{"name": "count", "type": "int", "value": "1", "declared": 4},
+                             {"name": "name", "type": "std::string", "value": "\u00c5sa )" +
+                                std::string(100, 'x') +
+                                R"(", "text": true, "declared": 5, "changed": true}]}],
+   "wrote": "", "read": null}],
+ "end": "exit 0",
+ "sources": {"fundamentals/hello_world/main.cpp":
+   "// hello_world\n#include <iostream>\nint main() {\n    int count = 1;\n    std::string name = \"Ann\";\n    std::cout << name;\n}\n"}}
+)";
+
+// The screens of a watch, each from its heading to its prompt.
+std::vector<std::string> watch_screens(const std::string& out)
+{
+    std::vector<std::string> screens;
+    std::size_t at = out.find("\nhello_world, step ");
+    while (at != std::string::npos) {
+        const std::size_t end = out.find("leave: ", at);
+        screens.push_back(out.substr(at + 1, end + 7 - at - 1));
+        at = out.find("\nhello_world, step ", end);
+    }
+    return screens;
+}
+
+TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
+{
+    screen = {"COLUMNS=80", "LINES=24"};
+    write(top / "usr/lib/teaching-collection/traces/hello_world.json", hello_trace);
+    const harness::Outcome outcome = typed("w hello_world\n\n\nb\nq\nq\n");
+    const std::vector<std::string> screens = watch_screens(outcome.out);
+    ASSERT_EQ(screens.size(), 4u) << outcome.out;
+    EXPECT_EQ(screens[0],
+              "hello_world, step 1 of 3: main.cpp line 4, in main\n\n"
+              "     1  // hello_world\n"
+              "     2  #include <iostream>\n"
+              "     3  int main() {\n"
+              " >   4      int count = 1;\n"
+              "     5      std::string name = \"Ann\";\n"
+              "     6      std::cout << name;\n"
+              "     7  }\n\n"
+              "Calls: main\n"
+              "Here: no variables yet\n"
+              "Changed: nothing\n"
+              "Output so far: nothing yet\n"
+              "Enter: next step, b: back, a number: that step, q: leave: ");
+    EXPECT_NE(screens[1].find("Changed: count = 1\n"
+                              "This line reads the answer: Ann\n"
+                              "Output so far:\n| Hello \n"),
+              std::string::npos)
+        << screens[1];
+    EXPECT_NE(screens[2].find("Output so far:\n| Hello World!!!\n| \n"), std::string::npos)
+        << screens[2];
+    EXPECT_EQ(screens[3], screens[1]);  // b went back a step
+    for (const std::string& shown : screens) {
+        std::istringstream lines(shown);
+        int rows = 0;
+        for (std::string line; std::getline(lines, line); ++rows) {
+            EXPECT_LE(line.size(), 80u) << line;  // bytes: the long name is cut with ...
+        }
+        EXPECT_LE(rows, 24);
+    }
+    // q left the trace for the list of the program's step, and q there the launcher.
+    EXPECT_NE(outcome.out.find("leave: \nStep 1 of 4: the first program"), std::string::npos);
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST_F(Collection, WatchFromAStepListToTheEndOfTheRun)
+{
+    write(top / "usr/lib/teaching-collection/traces/hello_world.json", hello_trace);
+    const harness::Outcome outcome = typed("1\nw 1\n3\n\n\nq\n");
+    const std::vector<std::string> screens = watch_screens(outcome.out);
+    ASSERT_EQ(screens.size(), 2u) << outcome.out;
+    EXPECT_TRUE(screens[1].starts_with("hello_world, step 3 of 3:")) << screens[1];
+    EXPECT_NE(outcome.out.find("\nhello_world: the run is over after 3 steps, it ended with "
+                               "exit 0\n\nOutput so far:\n| Hello World!!!\n| \n\n"
+                               "b goes back a step, Enter or q leaves: \nStep 1 of 4"),
+              std::string::npos)
+        << outcome.out;
+}
+
+TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
+{
+    const struct {
+        std::string answer;
+        std::string said;
+    } cases[] = {
+        {"w greet_name", "There is no trace of greet_name to watch: "},
+        {"w roster_writer",
+         "roster_writer.json cannot be read: not JSON at character 11: the "
+         "text ended\n"},
+        {"w first_message_box",
+         "first_message_box is a window program: only console programs "
+         "have a trace to watch.\n"},
+    };
+    write(top / "usr/lib/teaching-collection/traces/roster_writer.json", "{\"steps\": [");
+    for (const auto& c : cases) {
+        const harness::Outcome outcome = typed(c.answer + "\nq\n");
+        EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.answer << outcome.out;
+        EXPECT_EQ(outcome.end(), "exit 0") << c.answer;
+    }
 }
 
 }  // namespace

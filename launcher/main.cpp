@@ -23,6 +23,7 @@
 #include "pager.h"
 #include "running.h"
 #include "screen.h"
+#include "watch.h"
 
 namespace {
 
@@ -102,16 +103,21 @@ void keep_own_window_open()
 #endif
 }
 
-// How to run the launcher again with its files in the temporary folder.
-std::string another_files_folder(const std::string& command)
+// What to do when the files folder cannot be made: set the variable, to a folder that the
+// launcher has made and written in where it found one.
+std::string way_on(const std::string& command)
 {
-    std::error_code error;
-    const std::string folder =
-        (std::filesystem::temp_directory_path(error) / "teaching-collection-files").string();
+    const std::string variable = launcher::files_variable;
+    const std::string set = "Set " + variable + " to a folder you can write";
+    const auto folder = launcher::spare_files_folder();
+    if (!folder) {
+        return set + ".\n";
+    }
 #ifdef _WIN32
-    return std::string("set ") + launcher::files_variable + "=" + folder + "\n  then " + command;
+    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\n  then " + command +
+           '\n';
 #else
-    return std::string(launcher::files_variable) + "=" + folder + " " + command;
+    return set + ", e.g.:\n  " + variable + "=" + folder->string() + " " + command + '\n';
 #endif
 }
 
@@ -150,6 +156,7 @@ private:
     Next named(const std::string& answer);
     Next run_and_wait(const Program& program);
     Next read_then_offer(const Program& program);
+    Next watch(const Program& program);
     // Runs the program if it is there to run; false, with the reason said, when not.
     bool start(const Program& program, launcher::Ending& ending);
     std::optional<std::size_t> step_of(const Program& program) const;
@@ -198,7 +205,8 @@ void Launcher::show_step(const Step& step) const
                << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
     screen << "\nType a number to run it, s and a number to read its source,\n"
-           << "n for the next step, b for all the steps, q to leave: ";
+           << "w and a number to watch it run, n for the next step,\n"
+           << "b for all the steps, q to leave: ";
     say(screen.str());
 }
 
@@ -276,29 +284,62 @@ Next Launcher::answer_at_step(const std::string& answer)
             return read_then_offer(step.programs[*number - 1]);
         }
     }
+    if (answer.starts_with("w")) {
+        if (auto number = number_in(trimmed(answer.substr(1)), step.programs.size())) {
+            return watch(step.programs[*number - 1]);
+        }
+    }
     if (names_a_program(answer)) {
         return named(answer);
     }
     say('"' + answer + "\" is not on this list: type 1 to " + std::to_string(step.programs.size()) +
-        ", s and a number, a program's name, n, b or q.\n");
+        ", s or w and a number, a program's name, n, b or q.\n");
     return Next::same_list;
 }
 
-// A program's name, or s and a name.
+// A program's name, or s and a name, or w and a name.
 bool Launcher::names_a_program(const std::string& answer) const
 {
     return collection_.find(answer) != nullptr ||
-           (answer.starts_with("s ") && collection_.find(trimmed(answer.substr(2))) != nullptr);
+           ((answer.starts_with("s ") || answer.starts_with("w ")) &&
+            collection_.find(trimmed(answer.substr(2))) != nullptr);
 }
 
-// Runs the program named, or shows its source first.
+// Runs the program named, or shows its source first, or its trace.
 Next Launcher::named(const std::string& answer)
 {
-    const bool source_first = collection_.find(answer) == nullptr;
-    const Program* program = collection_.find(source_first ? trimmed(answer.substr(2)) : answer);
+    const bool run_it = collection_.find(answer) != nullptr;
+    const Program* program = collection_.find(run_it ? answer : trimmed(answer.substr(2)));
     // After the program the list of its step comes back.
     step_ = step_of(*program);
-    return source_first ? read_then_offer(*program) : run_and_wait(*program);
+    if (run_it) {
+        return run_and_wait(*program);
+    }
+    return answer.starts_with("w") ? watch(*program) : read_then_offer(*program);
+}
+
+// Steps through the trace of the program's README session.
+Next Launcher::watch(const Program& program)
+{
+    if (program.kind == "window") {
+        say(program.name + " is a window program: only console programs have a trace to watch.\n");
+        return Next::same_list;
+    }
+    const std::filesystem::path trace = launcher::trace_file(collection_, program);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(trace, error)) {
+        say("There is no trace of " + program.name + " to watch: " + trace.string() +
+            " is missing.\n");
+        if (collection_.in_build_folder()) {
+            std::cout << "The trace build records every trace (it needs gdb):\n"
+                      << "  cmake --preset trace && cmake --build --preset trace\n";
+        }
+        return Next::same_list;
+    }
+    if (!launcher::watch(trace, launcher::screen_size(), std::cin, std::cout)) {
+        return Next::leave;
+    }
+    return Next::show_list;
 }
 
 std::optional<std::size_t> Launcher::step_of(const Program& program) const
@@ -331,9 +372,8 @@ bool Launcher::start(const Program& program, launcher::Ending& ending)
     std::filesystem::create_directories(folder, error);
     if (error) {
         say('\n' + program.name + " cannot run: the folder for the programs' files,\n  " +
-            folder.string() + "\ncould not be made (" + error.message() + ").\nSet " +
-            launcher::files_variable + " to a folder you can write, e.g.:\n  " +
-            another_files_folder(command()) + '\n');
+            folder.string() + "\ncould not be made (" + error.message() + ").\n" +
+            way_on(command()));
         return false;
     }
     std::cout << '\n' << std::flush;

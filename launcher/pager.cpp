@@ -8,8 +8,6 @@
 
 namespace launcher {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // The question whether to go on, fitted to the screen.
@@ -38,23 +36,24 @@ int rows_of(const std::string& text)
 
 }  // namespace
 
-bool page(const std::string& title, const std::vector<fs::path>& files, ScreenSize screen,
+bool page(const std::string& title, const std::vector<SourceFile>& files, ScreenSize screen,
           std::istream& in, std::ostream& out)
 {
     const std::string heading_of_all = fitted(title, screen);
     out << heading_of_all << '\n';
     int rows_used = rows_of(heading_of_all);
-    for (const fs::path& file : files) {
+    for (const SourceFile& file : files) {
         std::vector<std::string> lines;
-        std::ifstream source(file);
+        std::ifstream source(file.path);
         for (std::string line; std::getline(source, line);) {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
             lines.push_back(line);
         }
-        const std::string heading =
-            file.filename().string() + " (" + std::to_string(lines.size()) + " lines)";
+        const std::string count =
+            std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines");
+        const std::string heading = file.name + " (" + count + ")";
         const int number_width = static_cast<int>(std::to_string(lines.size()).size());
         for (std::size_t at = 0; at <= lines.size(); ++at) {
             std::string row;
@@ -70,9 +69,8 @@ bool page(const std::string& title, const std::vector<fs::path>& files, ScreenSi
                 }
             }
             const std::string where = at == 0 ? "next: " + heading
-                                              : file.filename().string() + " line " +
-                                                    std::to_string(at - 1) + " of " +
-                                                    std::to_string(lines.size());
+                                              : file.name + " line " + std::to_string(at - 1) +
+                                                    " of " + std::to_string(lines.size());
             // The question at the bottom keeps its rows free.
             const std::string asked = question(where, screen);
             if (rows_used > 0 && rows_used + rows_of(row) + rows_of(asked) > screen.rows) {

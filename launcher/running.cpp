@@ -8,6 +8,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <atomic>
+#include <vector>
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -90,9 +93,12 @@ std::string ending_in_words(const Program& program, const Ending& ending)
                ").";
     }
 #ifdef _WIN32
-    // Ctrl+C ends a console program with STATUS_CONTROL_C_EXIT.
+    // Ctrl+C ends a console program with STATUS_CONTROL_C_EXIT; under wine, with status 0.
     if (static_cast<unsigned>(ending.status) == 0xC000013AU) {
         return name + " was stopped with Ctrl+C (status 0xC000013A).";
+    }
+    if (ending.interrupted && ending.status == 0) {
+        return name + " was stopped with Ctrl+C (status 0).";
     }
     // A Windows program that crashes ends with the code of the exception that stopped it,
     // 0xC0000005 for memory that is not its own.
@@ -128,8 +134,82 @@ int status_of(const Ending& ending)
 
 #ifdef _WIN32
 
+namespace {
+
+// Whether Ctrl+C or Ctrl+Break came while the program ran.
+std::atomic<bool> interrupted{false};
+// Until when (GetTickCount64) Ctrl+C stops the program, not the launcher: while it runs,
+// and a moment after, for the launcher's own Ctrl+C may come after the program has ended.
+std::atomic<ULONGLONG> shielded_until{0};
+constexpr ULONGLONG moment_after = 500;
+
+// The launcher's answer to Ctrl+C: noted while a program runs, so that the launcher goes
+// on; at a list, the usual end of the launcher.
+BOOL WINAPI note_interrupt(DWORD event)
+{
+    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) &&
+        GetTickCount64() <= shielded_until) {
+        interrupted = true;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The Enter that the launcher types into the console itself, told apart from a typed one
+// by its scan code of 0.
+INPUT_RECORD enter_key(bool down)
+{
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    record.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    return record;
+}
+
+bool is_own_enter(const INPUT_RECORD& record)
+{
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    return record.EventType == KEY_EVENT && key.wVirtualKeyCode == VK_RETURN &&
+           key.wVirtualScanCode == 0 && key.uChar.UnicodeChar == L'\r';
+}
+
+// A program that ends while it waits for a line can leave its read of the console behind
+// under wine: that read takes the next line typed, and the launcher's own reads after it
+// never get an answer. An Enter typed into the console ends such a read; when no read takes
+// it, the launcher takes it back out again, and keeps what was typed ahead.
+void end_a_read_left_behind()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode)) {
+        return;  // the input is not a console
+    }
+    const INPUT_RECORD enter[] = {enter_key(true), enter_key(false)};
+    DWORD count = 0;
+    if (!WriteConsoleInputW(input, enter, 2, &count) ||
+        !GetNumberOfConsoleInputEvents(input, &count) || count == 0) {
+        return;
+    }
+    std::vector<INPUT_RECORD> waiting(count);
+    if (!ReadConsoleInputW(input, waiting.data(), count, &count)) {
+        return;
+    }
+    waiting.resize(count);
+    std::erase_if(waiting, is_own_enter);
+    if (!waiting.empty()) {
+        WriteConsoleInputW(input, waiting.data(), static_cast<DWORD>(waiting.size()), &count);
+    }
+}
+
+}  // namespace
+
 Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder)
 {
+    // Ctrl+C goes to every program of the console: the launcher notes it and goes on.
+    static const bool handler_set = SetConsoleCtrlHandler(note_interrupt, TRUE) != FALSE;
+    (void)handler_set;
     std::wstring command_line = L"\"" + executable.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -148,15 +228,16 @@ Ending run(const std::filesystem::path& executable, const std::filesystem::path&
         throw std::runtime_error(executable.string() + " could not be run (" +
                                  std::system_category().message(static_cast<int>(error)) + ")");
     }
-    // Ctrl+C goes to every program of the console: the launcher lets it pass.
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    interrupted = false;
+    shielded_until = ~ULONGLONG{0};
     WaitForSingleObject(process.hProcess, INFINITE);
-    SetConsoleCtrlHandler(nullptr, FALSE);
+    shielded_until = GetTickCount64() + moment_after;
+    end_a_read_left_behind();
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return {false, static_cast<int>(status)};
+    return {false, static_cast<int>(status), interrupted};
 }
 
 #else

@@ -12,7 +12,8 @@ namespace launcher {
 // How a program ended: with an exit status, or (on POSIX systems) by a signal.
 struct Ending {
     bool by_signal = false;
-    int status = 0;  // the exit status, or the number of the signal
+    int status = 0;            // the exit status, or the number of the signal
+    bool interrupted = false;  // on Windows: Ctrl+C or Ctrl+Break came while it ran
 };
 
 // Runs the executable with the launcher's own console as its input and output, in

@@ -9,8 +9,9 @@ Usage: testing/packages/check.py   (testing/packages/run makes the packages firs
             minefield's abort told in words
   zip/...   the zip of build/windows: its files and README, then, unpacked, the launcher
             under wine listing the programs and running hello_world, minefield, and
-            roster_writer and roster_reader in one working folder; and alone, without
-            its folders, telling to extract the zip
+            roster_writer and roster_reader in one working folder; in a terminal,
+            Ctrl-C stopping a program that waits for input, and the list answering
+            after it; and alone, without its folders, telling to extract the zip
   notices/...  third-party.tsv against what we ship: every npm package the page's
             libraries bring, every runtime the Windows programs (and, once the browser
             stage has built them, the page's programs) link statically, and the notices
@@ -155,6 +156,8 @@ def check_deb(work):
         faults += [f"{path} is not executable ({files[path]})" for path in programs
                    if path in files and "x" not in files[path]]
         faults += machinery(files)
+        faults.append(missing([f"/usr/lib/teaching-collection/traces/{p.name}.json"
+                               for p in PROGRAMS if p.kind != "window"], files))
         return "\n".join(fault for fault in faults if fault) or None
 
     def depends():
@@ -169,7 +172,8 @@ def check_deb(work):
         return None if done.returncode == 0 and not done.stdout \
             else f"lintian ended with {done.returncode}:\n{done.stdout}{done.stderr}"
 
-    check("deb/contents: the launcher on the path, the 46 programs, sources and READMEs", contents)
+    check("deb/contents: the launcher on the path, the 46 programs, sources, READMEs and traces",
+          contents)
     check("deb/depends: Depends names the libraries the programs link", depends)
     check("deb/lintian: Debian's own checks find nothing to say", lintian)
 
@@ -202,6 +206,11 @@ def check_deb(work):
         wanted = "main.cpp ("
         return None if wanted in out and "// hello_world: the first program." in out \
             else f"no numbered source of hello_world:\n{out[-800:]}"
+
+    def watch():
+        out, _ = run([launcher], "w hello_world\n\nq\nq\n", env)
+        wanted = "hello_world, step 2 of "
+        return None if wanted in out else f"no step 2 of hello_world's trace:\n{out[-800:]}"
 
     def roster():
         run([launcher, "roster_writer"], "", env)
@@ -256,6 +265,7 @@ def check_deb(work):
     check("deb/list: the unpacked launcher lists every step", listing)
     check("deb/hello_world: runs and is told to have ended normally", hello_world)
     check("deb/source: s and a number shows the numbered source", source)
+    check("deb/watch: w and a name steps through the program's trace", watch)
     check("deb/files: roster_writer and roster_reader share the working folder", roster)
     check("deb/minefield: the abort is told as meant", minefield)
 
@@ -274,7 +284,9 @@ def check_zip(work):
         programs = [f"{top}/programs/{p.name}.exe" for p in PROGRAMS]
         faults = [missing([f"{top}/teaching-collection.exe", f"{top}/programs/catalogue.tsv"]
                           + programs, names),
-                  missing(expected_sources(f"{top}/source")[1:] + [f"{top}/README.md"], names)]
+                  missing(expected_sources(f"{top}/source")[1:] + [f"{top}/README.md"], names),
+                  missing([f"{top}/programs/traces/{p.name}.json" for p in PROGRAMS
+                           if p.kind != "window"], names)]
         faults += machinery(names)
         return "\n".join(fault for fault in faults if fault) or None
 
@@ -290,7 +302,7 @@ def check_zip(work):
         return None if text == notices.text("zip") \
             else "NOTICES.txt is not the one third-party.tsv makes"
 
-    check("zip/contents: the launcher, the 46 .exe, sources and READMEs", contents)
+    check("zip/contents: the launcher, the 46 .exe, sources, READMEs and traces", contents)
     check("zip/readme: extract first, a console in the folder, Ctrl-Z; CR LF", readme)
     check("zip/notices: NOTICES.txt carries the notices of what the zip ships", notices_file)
     zipfile.ZipFile(package).extractall(work / "zip")
@@ -330,6 +342,23 @@ def check_zip(work):
             rosters = list(users.glob("*/teaching-collection-files/dragons.txt"))
             return None if rosters else f"no teaching-collection-files/dragons.txt under {users}"
 
+        def stopped_with_ctrl_c():
+            # In a terminal, as a learner's console is: Ctrl-C stops sum_two, the launcher
+            # says so (under wine the status is 0), and the list it brings back runs
+            # sum_two again. Its normal end then waits for Enter as ever: the q typed
+            # there goes back to the list, and only the next q leaves.
+            return wine.in_a_terminal(["wine", launcher], env, [
+                ("q leaves): ", "sum_two\r"),
+                ("Enter the first value to be summed:", "\x03"),
+                ("sum_two was stopped with Ctrl+C (status 0).\n"
+                 "Press Enter to go back to the list.", "\r"),
+                ("q to leave: ", "sum_two\r"),
+                ("Enter the first value to be summed:", "3\r"),
+                ("Enter the second:", "4\r"),
+                ("The sum is: 7\nsum_two ended normally (status 0).\n"
+                 "Press Enter to go back to the list.", "q\r"),
+                ("q to leave: ", "q\r")])
+
         def alone():
             # What File Explorer does with the launcher run from inside the zip.
             lonely = work / "zip-alone"
@@ -342,11 +371,19 @@ def check_zip(work):
             return None if told and done.returncode == 1 \
                 else f"{said[-600:]!r}, status {done.returncode}"
 
+        def watch():
+            out, _ = run(["wine", launcher], "w hello_world\r\n\r\nq\r\nq\r\n", env)
+            wanted = "hello_world, step 2 of "
+            return None if wanted in out else f"no step 2 of hello_world's trace:\n{out[-800:]}"
+
         check("zip/list: the launcher lists every step under wine", listing)
         check("zip/alone: without its folders, the launcher says to extract the zip", alone)
         check("zip/hello_world: chosen from the list, it runs in the same console", hello_world)
+        check("zip/watch: w and a name steps through the program's trace", watch)
         check("zip/minefield: the abort is told as meant", minefield)
         check("zip/files: roster_writer and roster_reader share the working folder", roster)
+        check("zip/ctrl-c: a program stopped while it waits for input, the list answers",
+              stopped_with_ctrl_c)
     finally:
         wine.stop(env)
 
