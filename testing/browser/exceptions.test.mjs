@@ -53,10 +53,15 @@ function nativeCompiles(program) {
       }));
 }
 
-// Compiles and links the program; gives {messages, wasm}.
-async function build(program, runtime) {
-  const compiles = nativeCompiles(program);
+// Compiles and links the program (or, with `fixture`, that one source in its
+// place, with the program's options); gives {messages, wasm}.
+async function build(program, runtime, fixture = null) {
+  let compiles = nativeCompiles(program);
   let tree = {};
+  if (fixture !== null) {
+    compiles = [{source: 'fixture.cpp', options: compiles[0].options}];
+    tree['fixture.cpp'] = fixture;
+  }
   const folders = new Set([...compiles.map(({source}) => dirname(source)), 'web']);
   for (const folder of folders) {
     for (const file of readdirSync(join(TOP, folder))) {
@@ -76,7 +81,9 @@ async function build(program, runtime) {
     tree = compiled.tree;
     objects.push(object);
   }
-  const link = ['clang++', '-fwasm-exceptions', '-Wl,-z,stack-size=1048576', ...objects];
+  // std::terminate exported, for an exception that leaves main (see play).
+  const link = ['clang++', '-fwasm-exceptions', '-Wl,-z,stack-size=1048576',
+    '-Wl,--export-if-defined=_ZSt9terminatev', ...objects];
   if (runtime) {
     put(tree, 'runtime/libc++abi.a', readFileSync(join(RUNTIME, 'libc++abi.a')));
     put(tree, 'runtime/libunwind.a', readFileSync(join(RUNTIME, 'libunwind.a')));
@@ -170,17 +177,28 @@ async function play(wasm, input, clock) {
   }
   const instance = await WebAssembly.instantiate(module, imports);
   memory = instance.exports.memory;
+  const ending = (error) => {
+    if (error instanceof Exit) return `exit ${error.status}`;
+    if (error instanceof WebAssembly.RuntimeError && /unreachable/.test(error.message)) {
+      return 'signal SIGABRT';  // abort() ends in the trap
+    }
+    // An exception that no handler catches leaves the program as a WebAssembly
+    // exception: as natively, std::terminate is called (its handler runs, and
+    // the default one aborts).
+    if (error instanceof WebAssembly.Exception && instance.exports._ZSt9terminatev) {
+      try {
+        instance.exports._ZSt9terminatev();
+      } catch (terminated) {
+        return ending(terminated);
+      }
+    }
+    return `signal SIGSEGV (${error})`;
+  };
   let end = 'exit 0';
   try {
     instance.exports._start();
   } catch (error) {
-    if (error instanceof Exit) {
-      end = `exit ${error.status}`;
-    } else if (error instanceof WebAssembly.RuntimeError && /unreachable/.test(error.message)) {
-      end = 'signal SIGABRT';  // abort() ends in the trap
-    } else {
-      end = `signal SIGSEGV (${error})`;
-    }
+    end = ending(error);
   }
   return {output: Buffer.concat(written).toString(), end};
 }
@@ -207,6 +225,23 @@ describe('the programs that catch exceptions, compiled in WebAssembly', () => {
     for (const program of programs) {
       assert.equal(built[program].messages, '', program);
       assert.ok(built[program].wasm, program);
+    }
+  });
+
+  test('an exception that nothing catches ends the program in std::terminate', async () => {
+    const fixtures = [
+      ['a thrown int', 'int main()\n{\n    throw 1;\n}\n', '', 'signal SIGABRT'],
+      ['through a function, past a handler of another type, to a terminate handler',
+        '#include <exception>\n#include <iostream>\n#include <string>\n' +
+        'void fail(const std::string& why)\n{\n    throw why;\n}\n' +
+        'int main()\n{\n    std::set_terminate([] {\n        std::cout << "handler\\n";\n' +
+        '        std::abort();\n    });\n    try {\n        fail("no");\n    } catch (int) {\n' +
+        '        std::cout << "caught\\n";\n    }\n}\n', 'handler\n', 'signal SIGABRT'],
+    ];
+    for (const [what, source, output, end] of fixtures) {
+      const {messages, wasm} = await build(programs[0], true, source);
+      assert.equal(messages, '', what);
+      assert.deepEqual(await play(wasm, '', null), {output, end}, what);
     }
   });
 
