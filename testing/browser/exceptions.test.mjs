@@ -232,7 +232,7 @@ describe('the programs that catch exceptions, compiled in WebAssembly', () => {
     const fixtures = [
       ['a thrown int', 'int main()\n{\n    throw 1;\n}\n', '', 'signal SIGABRT'],
       ['through a function, past a handler of another type, to a terminate handler',
-        '#include <exception>\n#include <iostream>\n#include <string>\n' +
+        '#include <cstdlib>\n#include <exception>\n#include <iostream>\n#include <string>\n' +
         'void fail(const std::string& why)\n{\n    throw why;\n}\n' +
         'int main()\n{\n    std::set_terminate([] {\n        std::cout << "handler\\n";\n' +
         '        std::abort();\n    });\n    try {\n        fail("no");\n    } catch (int) {\n' +
