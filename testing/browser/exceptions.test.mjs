@@ -85,9 +85,10 @@ async function build(program, runtime, fixture = null) {
   const link = ['clang++', '-fwasm-exceptions', '-Wl,-z,stack-size=1048576',
     '-Wl,--export-if-defined=_ZSt9terminatev', ...objects];
   if (runtime) {
-    put(tree, 'runtime/libc++abi.a', readFileSync(join(RUNTIME, 'libc++abi.a')));
-    put(tree, 'runtime/libunwind.a', readFileSync(join(RUNTIME, 'libunwind.a')));
-    link.push('-nostdlib++', '-lc++', 'runtime/libc++abi.a', 'runtime/libunwind.a');
+    for (const library of ['libc++.a', 'libc++abi.a', 'libunwind.a']) {
+      put(tree, `runtime/${library}`, readFileSync(join(RUNTIME, library)));
+    }
+    link.push('-nostdlib++', 'runtime/libc++.a', 'runtime/libc++abi.a', 'runtime/libunwind.a', '-lc++');
   }
   const linked = await run([...link, '-o', 'program.wasm'], tree);
   return {messages: messages + linked.messages, wasm: linked.tree?.['program.wasm'] ?? null};
@@ -226,6 +227,17 @@ describe('the programs that catch exceptions, compiled in WebAssembly', () => {
       assert.equal(built[program].messages, '', program);
       assert.ok(built[program].wasm, program);
     }
+  });
+
+  test('what the C++ library throws is caught', async () => {
+    const source = '#include <iostream>\n#include <stdexcept>\n#include <string>\n' +
+      'int main()\n{\n    try {\n        std::cout << std::stoi("x");\n' +
+      '    } catch (const std::invalid_argument&) {\n        std::cout << "not a number\\n";\n    }\n' +
+      '    try {\n        std::cout << std::string("ab").at(2);\n' +
+      '    } catch (const std::out_of_range&) {\n        std::cout << "past the end\\n";\n    }\n}\n';
+    const {messages, wasm} = await build(programs[0], true, source);
+    assert.equal(messages, '');
+    assert.deepEqual(await play(wasm, '', null), {output: 'not a number\npast the end\n', end: 'exit 0'});
   });
 
   test('an exception that nothing catches ends the program in std::terminate', async () => {
