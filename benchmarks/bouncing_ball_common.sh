@@ -10,24 +10,16 @@ build_collection() {
 # collection's; a source of its own may hold main(), in place of the platform's.
 build_variant() {
   local output=$1; shift
-  g++ -std=c++20 -O2 -I"$top/windows/platform" "$@" \
-    "$top/build/default/windows/platform/libwindow_platform.a" \
+  g++ -std=c++20 -O2 -I"$top/platform" "$@" \
+    "$top/build/default/platform/libwindow_platform.a" \
     $(pkg-config --libs sdl2 gtk+-3.0 x11) -o "$output"
 }
 
-# start_display WxHxD: an Xvfb of our own on a free display; stopped on exit.
+# start_display WxHxD: a virtual display of our own (testing/virtual-display) in
+# $display, held until the script ends.
 start_display() {
-  local number_file
-  number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$number_file" 2>/dev/null &
-  server=$!
-  trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do
-    [ -s "$number_file" ] && break
-    sleep 0.1
-  done
-  display=:$(head -1 "$number_file")
-  rm -f "$number_file"
+  coproc held_display { "$top/testing/virtual-display" "$1"; }
+  read -r display <&"${held_display[0]}" || { echo "no virtual display" >&2; exit 1; }
 }
 
 # Nanoseconds that the process has spent on a CPU so far.

@@ -12,8 +12,8 @@
 # settings, installs it into the programs' folder, and, when tests are built:
 #   - builds the GoogleTest file(s) named by TESTS into <name>_test, which knows
 #     the built program as PROGRAM_PATH and its folder as PROGRAM_DIR;
-#   - replays every *.session transcript of the folder against the program, and
-#     the ```session blocks of the folder's README.md.
+#   - replays every transcript of the folder against the program: its *.session
+#     files and the ```session blocks of its README.md, as `replay --list` finds them.
 # Every test is labelled with the program's group (the parent folder's name).
 
 include(GNUInstallDirs)
@@ -37,7 +37,10 @@ endif()
 add_library(collection_options INTERFACE)
 target_compile_options(collection_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>
-  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>)
+  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>
+  # A failed assertion names its file as the collection does
+  # (fundamentals/assert_demo/main.cpp), not by the folder it was built in.
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=>)
 
 # The sanitizer build stops at the first report, so a test fails on any finding.
 if(COLLECTION_SANITIZE)
@@ -45,6 +48,8 @@ if(COLLECTION_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(collection_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/traces.cmake)
 
 set(COLLECTION_TEST_TIMEOUT 60 CACHE STRING "Seconds a single test may take")
 
@@ -59,6 +64,9 @@ function(collection_program name)
     collection_web_program(${name} ${arg_LIBS})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${COLLECTION_INSTALL_PROGRAMS})
+  if(COLLECTION_TRACES AND NOT arg_WINDOW)
+    collection_trace(${name})
+  endif()
 
   if(NOT COLLECTION_TESTS)
     return()
@@ -80,22 +88,19 @@ function(collection_program name)
       PROPERTIES LABELS ${group} TIMEOUT ${COLLECTION_TEST_TIMEOUT})
   endif()
 
-  file(GLOB sessions CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.session")
-  set(readme "${CMAKE_CURRENT_SOURCE_DIR}/README.md")
-  if(EXISTS "${readme}")
-    file(STRINGS "${readme}" readme_sessions REGEX "^```session$")
-    if(readme_sessions)
-      list(APPEND sessions "${readme}")
-    endif()
-  endif()
-  foreach(session IN LISTS sessions)
-    cmake_path(GET session STEM session_name)
-    if(session STREQUAL readme)
-      set(session_name readme)
-    endif()
-    add_test(NAME "${group}/${name}/session/${session_name}"
-      COMMAND replay $<TARGET_FILE:${name}> ${session})
-    set_tests_properties("${group}/${name}/session/${session_name}" PROPERTIES
-      LABELS ${group} TIMEOUT ${COLLECTION_TEST_TIMEOUT})
-  endforeach()
+  # Each file of the folder's transcripts is a test, as the transcript player
+  # finds them (replay --list), looked up again at every build.
+  set(sessions "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions.cmake")
+  add_custom_target(${name}_sessions ALL
+    COMMAND ${CMAKE_COMMAND} -D REPLAY=$<TARGET_FILE:replay> -D PROGRAM=$<TARGET_FILE:${name}>
+      -D FOLDER=${CMAKE_CURRENT_SOURCE_DIR} -D NAME=${group}/${name} -D LABEL=${group}
+      -D TIMEOUT=${COLLECTION_TEST_TIMEOUT} -D OUTPUT=${sessions}
+      -P ${PROJECT_SOURCE_DIR}/testing/session_tests.cmake
+    COMMENT "The transcripts of ${name}"
+    VERBATIM)
+  add_dependencies(${name}_sessions replay)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions_include.cmake"
+    "if(EXISTS \"${sessions}\")\n  include(\"${sessions}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions_include.cmake")
 endfunction()

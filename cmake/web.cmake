@@ -5,7 +5,7 @@
 # page's Web Worker (web/runner.js): standard input is answered by the page
 # while the program sleeps through Asyncify, so the site needs no special
 # headers from its host. The window programs draw on canvases of the page
-# (windows/platform/canvas/). The page itself (web/) and its libraries (from
+# (platform/canvas/). The page itself (web/) and its libraries (from
 # node_modules, installed by `scripts/setup web`) are copied beside them.
 
 set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
@@ -39,8 +39,8 @@ target_precompile_headers(web_standard_headers PRIVATE <iostream> <string>)
 # A thrown exception is caught only where exceptions are compiled in. Under
 # Asyncify they double a program's size and its link time (every function
 # with a handler may wait for input), so only the programs that catch their
-# own get them; in the others a throw ends the program, as an uncaught one does.
-set(WEB_PROGRAMS_CATCHING_EXCEPTIONS minefield)
+# own (the catalogue's trait "exceptions") get them; in the others a throw ends the
+# program, as an uncaught one does.
 
 target_link_options(collection_options INTERFACE
   -sEXIT_RUNTIME=1
@@ -65,7 +65,7 @@ function(collection_web_program name)
     target_link_options(${name} PRIVATE -sASYNCIFY
       -sASYNCIFY_IMPORTS=wasi_snapshot_preview1.fd_read,env.canvas_wait,env.canvas_message_box)
   endif()
-  if(name IN_LIST WEB_PROGRAMS_CATCHING_EXCEPTIONS)
+  if("exceptions" IN_LIST COLLECTION_TRAITS_${name})
     target_compile_options(${name} PRIVATE -fexceptions)
     target_link_options(${name} PRIVATE -fexceptions)
   else()
@@ -76,11 +76,12 @@ endfunction()
 # The page: its own files, its libraries, and the catalogue with every
 # program's source and README, made by web/make-site.
 file(GLOB web_page_files CONFIGURE_DEPENDS "${WEB_SOURCE_DIR}/page/*")
-if(NOT EXISTS "${CMAKE_SOURCE_DIR}/node_modules/highlight.js")
+if(NOT EXISTS "${CMAKE_SOURCE_DIR}/node_modules/@codemirror/view")
   message(FATAL_ERROR "The page's libraries are missing: run scripts/setup web")
 endif()
 add_custom_target(web_site ALL
   COMMAND python3 "${WEB_SOURCE_DIR}/make-site" "${WEB_SITE_DIR}"
   DEPENDS ${web_page_files} "${WEB_SOURCE_DIR}/make-site" "${WEB_SOURCE_DIR}/runner.js"
+    "${CMAKE_SOURCE_DIR}/third-party.tsv" "${CMAKE_SOURCE_DIR}/scripts/notices.py"
   COMMENT "Writing the site to ${WEB_SITE_DIR}"
   VERBATIM)

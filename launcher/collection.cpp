@@ -10,6 +10,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace launcher {
@@ -66,7 +70,68 @@ fs::path home_folder()
     return fs::current_path();
 }
 
+// The folder that TEACHING_COLLECTION_FILES names, else `usual`. The name is only ever
+// a path to make and to run the programs in.
+fs::path files_folder(const fs::path& usual)
+{
+    const char* chosen = std::getenv(files_variable);
+    if (chosen != nullptr && *chosen != '\0') {
+        return fs::absolute(fs::path(chosen));
+    }
+    return usual;
+}
+
+// The user's name, which sets their folder apart from other users' in a shared folder.
+std::string user_name()
+{
+#ifdef _WIN32
+    const char* name = std::getenv("USERNAME");
+    return name != nullptr && *name != '\0' ? name : "user";
+#else
+    const passwd* entry = getpwuid(geteuid());
+    return entry != nullptr ? entry->pw_name : std::to_string(geteuid());
+#endif
+}
+
+// True when the folder is there or could be made, is the user's own, and takes a file.
+bool usable(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder, error)) {
+        return false;
+    }
+#ifndef _WIN32
+    // Another user's folder may let everyone write, and them read what is written.
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 || status.st_uid != geteuid()) {
+        return false;
+    }
+#endif
+    const fs::path probe = folder / ".teaching-collection-probe";
+    const bool written = static_cast<bool>(std::ofstream(probe) << "");
+    fs::remove(probe, error);
+    return written;
+}
+
 }  // namespace
+
+std::optional<fs::path> spare_files_folder()
+{
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    if (error) {
+        return std::nullopt;
+    }
+    const std::string name = "teaching-collection-files-" + user_name();
+    for (const char* suffix : {"", "-2", "-3"}) {
+        const fs::path folder = temporary / (name + suffix);
+        if (usable(folder)) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
 
 std::vector<Program> parse_catalogue(const std::string& text)
 {
@@ -86,13 +151,30 @@ std::vector<Program> parse_catalogue(const std::string& text)
         while (std::getline(columns, field, '\t')) {
             fields.push_back(field);
         }
-        if (fields.size() < 5) {
-            throw std::runtime_error("a line of the catalogue has fewer than five columns: " +
+        if (fields.size() < 7) {
+            throw std::runtime_error("a line of the catalogue has fewer than seven columns: " +
                                      line);
         }
-        programs.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+        std::vector<std::string> traits;
+        std::istringstream trait_list(fields[5]);
+        for (std::string trait; std::getline(trait_list, trait, ',');) {
+            if (trait != "-") {
+                traits.push_back(trait);
+            }
+        }
+        std::vector<std::string> read;
+        std::istringstream read_list(fields[6]);
+        for (std::string file; read_list >> file;) {
+            read.push_back(file);
+        }
+        programs.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], traits, read});
     }
     return programs;
+}
+
+bool Program::has(const std::string& trait) const
+{
+    return std::find(traits.begin(), traits.end(), trait) != traits.end();
 }
 
 fs::path own_path()
@@ -122,7 +204,7 @@ Collection Collection::around(const fs::path& launcher_path)
     if (!source.empty() && is_file(source / "catalogue.tsv")) {
         collection.build_folder_ = here.parent_path();
         collection.sources_folder_ = source;
-        collection.working_folder_ = source / "play-files";
+        collection.working_folder_ = files_folder(source / "play-files");
         collection.read_catalogue(source / "catalogue.tsv");
         return collection;
     }
@@ -133,14 +215,25 @@ Collection Collection::around(const fs::path& launcher_path)
     if (is_file(programs / "catalogue.tsv")) {
         collection.programs_folder_ = programs;
         collection.sources_folder_ = (here / SOURCES_FROM_LAUNCHER).lexically_normal();
-        collection.working_folder_ = home_folder() / "teaching-collection-files";
+        collection.working_folder_ = files_folder(home_folder() / "teaching-collection-files");
         collection.read_catalogue(programs / "catalogue.tsv");
         return collection;
     }
-    throw std::runtime_error("no catalogue of the programs was found: it belongs in " +
-                             (programs / "catalogue.tsv").string() + " or, in a build folder, " +
-                             "in the source folder that " +
-                             (here.parent_path() / "CMakeCache.txt").string() + " names");
+    if (is_file(here.parent_path() / "CMakeCache.txt")) {
+        throw std::runtime_error(
+            "no catalogue of the programs was found in the source folder that " +
+            (here.parent_path() / "CMakeCache.txt").string() + " names");
+    }
+    // Most often the launcher was taken out of its folders, or run from inside the zip.
+    throw std::runtime_error(
+        "the programs are not beside the launcher: it looks for them in\n  " + programs.string() +
+#ifdef _WIN32
+        "\nExtract the whole zip first (in File Explorer: right-click it, Extract All),\n"
+        "then run teaching-collection.exe in the folder it makes, from a console there.");
+#else
+        "\nRun the launcher where it was installed, with its folders beside it, or\n"
+        "install the collection again.");
+#endif
 }
 
 void Collection::read_catalogue(const fs::path& catalogue)
@@ -182,6 +275,18 @@ fs::path Collection::executable(const Program& program) const
 fs::path Collection::source_folder(const Program& program) const
 {
     return sources_folder_ / program.group / program.name;
+}
+
+std::vector<SourceFile> Collection::sources(const Program& program) const
+{
+    std::vector<SourceFile> files;
+    for (const std::string& name : program.read) {
+        const fs::path file = (source_folder(program) / name).lexically_normal();
+        if (is_file(file)) {
+            files.push_back({name, file});
+        }
+    }
+    return files;
 }
 
 std::optional<std::string> Collection::build_failure(const Program& program) const

@@ -13,9 +13,20 @@ namespace launcher {
 struct Program {
     std::string group;  // the folder the program lives in, e.g. "fundamentals"
     std::string name;
-    std::string idea;  // the idea it shows
-    std::string kind;  // console, files or window
-    std::string step;  // the learning step it belongs to
+    std::string idea;                 // the idea it shows
+    std::string kind;                 // console, files or window
+    std::string step;                 // the learning step it belongs to
+    std::vector<std::string> traits;  // e.g. "aborts": it ends by abort on purpose
+    std::vector<std::string> read;    // its sources in reading order, from its folder
+
+    bool has(const std::string& trait) const;
+};
+
+// One of a program's source files: its name as the catalogue's `read` column gives it,
+// relative to the program's folder (e.g. "../words/words.h"), and where it is.
+struct SourceFile {
+    std::string name;
+    std::filesystem::path path;
 };
 
 // The programs of one learning step, in the learners' order.
@@ -28,7 +39,7 @@ class Collection {
 public:
     // The collection around the launcher at `launcher_path`: a build folder, an
     // installed copy or an unpacked package. Throws std::runtime_error, saying where
-    // it looked, when there is no catalogue to be found.
+    // it looked and what to do, when there is no catalogue to be found.
     static Collection around(const std::filesystem::path& launcher_path);
 
     const std::vector<Program>& programs() const { return programs_; }
@@ -38,6 +49,8 @@ public:
     std::filesystem::path executable(const Program& program) const;
     // The folder with the program's source and README.
     std::filesystem::path source_folder(const Program& program) const;
+    // The program's sources in the catalogue's reading order, those that are there.
+    std::vector<SourceFile> sources(const Program& program) const;
     // The folder every program runs in, where the file programs keep their files.
     const std::filesystem::path& working_folder() const { return working_folder_; }
     // What the compiler said when the program last failed to build, if it did.
@@ -55,6 +68,14 @@ private:
 
     void read_catalogue(const std::filesystem::path& catalogue);
 };
+
+// The environment variable that chooses another folder for the programs' files.
+inline constexpr const char* files_variable = "TEACHING_COLLECTION_FILES";
+
+// A folder for the programs' files when the usual one cannot be made: the first of a few
+// in the temporary folder, with the user's name in theirs, that the launcher could make
+// (or found its own) and write in. None when none of them can be used.
+std::optional<std::filesystem::path> spare_files_folder();
 
 // The programs of the catalogue file's text, in its order.
 std::vector<Program> parse_catalogue(const std::string& text);

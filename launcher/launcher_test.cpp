@@ -1,10 +1,14 @@
 // launcher_test: the launcher in a small collection of its own, laid out as an installed
 // copy and as a build folder, with stand-in programs (shell scripts) that end in each way.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 
@@ -13,14 +17,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string catalogue =
-    "# group\tprogram\tthe idea it shows\tkind\tstep\n"
-    "fundamentals\thello_world\tthe first program\tconsole\tthe first program\n"
-    "fundamentals\tgreet_name\treading a word and writing it back\tconsole\tinput\n"
-    "files\troster_writer\twriting a text file\tfiles\tfiles\n"
-    "files\troster_reader\treading a text file line by line\tfiles\tfiles\n"
-    "adventures\tminefield\texceptions thrown and caught by type\tconsole\tendings\n"
-    "fundamentals\tcrash\ta pointer to nowhere\tconsole\tendings\n"
-    "windows\tfirst_message_box\ta message box\twindow\tendings\n";
+    "# group\tprogram\tthe idea it shows\tkind\tstep\ttraits\tread\n"
+    "fundamentals\thello_world\tthe first program\tconsole\tthe first program\t-\tmain.cpp\n"
+    "fundamentals\tgreet_name\treading a word and writing it back\tconsole\tinput\t-\t"
+    "greet.cpp main.cpp ../words/words.h\n"
+    "files\troster_writer\twriting a text file\tfiles\tfiles\t-\tmain.cpp\n"
+    "files\troster_reader\treading a text file line by line\tfiles\tfiles\t-\tmain.cpp\n"
+    "adventures\tminefield\texceptions thrown and caught by type\tconsole\tendings\t"
+    "aborts,exceptions\tmain.cpp\n"
+    "fundamentals\tcrash\ta pointer to nowhere\tconsole\tendings\t-\tmain.cpp\n"
+    "windows\tfirst_message_box\ta message box\twindow\tendings\t-\tmain.cpp\n";
 
 // Each stand-in program does what the real one does at its end, and no more.
 const std::map<std::string, std::string> stand_ins = {
@@ -52,6 +58,9 @@ protected:
          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path home = top / "home";
     fs::path launcher = top / "usr/bin/teaching-collection";
+    // The terminal's size as the launcher reads it when it writes to a pipe: wide enough
+    // by default that the long folder names of the tests stay on one row.
+    std::vector<std::string> screen = {"COLUMNS=200", "LINES=24"};
 
     void SetUp() override
     {
@@ -75,6 +84,9 @@ protected:
         }
         write(sources / "fundamentals/hello_world/main.cpp", numbered_lines(40));
         write(sources / "fundamentals/hello_world/hello_world_test.cpp", "left out\n");
+        write(sources / "fundamentals/greet_name/main.cpp", "// greet_name's main\n");
+        write(sources / "fundamentals/greet_name/greet.cpp", "// where to start\n");
+        write(sources / "fundamentals/words/words.h", "// shared with other programs\n");
     }
 
     static std::string numbered_lines(int count)
@@ -86,38 +98,40 @@ protected:
         return text;
     }
 
-    // The launcher at `path` with the test's home folder and `arguments`, through a small
-    // script: the harness starts a program without arguments, in the tests' own environment.
-    fs::path wrapped(const fs::path& path, const std::string& arguments = "")
+    // The launcher at `path`, with the test's home folder and screen.
+    harness::Run launcher_run(const fs::path& path)
     {
-        const fs::path wrapper = top / ("run" + std::to_string(++wrappers_));
-        write(wrapper,
-              "#!/bin/sh\nHOME='" + home.string() + "' exec '" + path.string() + "' " + arguments +
-                  "\n");
-        fs::permissions(wrapper, fs::perms::owner_all, fs::perm_options::add);
-        return wrapper;
+        harness::Run run;
+        run.program = path.string();
+        run.environment = {"HOME=" + home.string()};
+        run.environment.insert(run.environment.end(), screen.begin(), screen.end());
+        return run;
     }
 
     // Plays a transcript (answers in «») against the launcher at `path`.
     harness::Outcome play(const std::string& transcript, const fs::path& path)
     {
-        harness::Run run;
-        run.program = wrapped(path).string();
+        harness::Run run = launcher_run(path);
         run.dialogue = harness::parse_transcript(transcript).dialogue;
         return harness::run(run);
     }
     harness::Outcome play(const std::string& transcript) { return play(transcript, launcher); }
 
-    // The launcher given one program's name on its command line.
+    // The launcher given one program's name (or an option) on its command line.
     harness::Outcome alone(const std::string& name)
     {
-        harness::Run run;
-        run.program = wrapped(launcher, "'" + name + "'").string();
+        harness::Run run = launcher_run(launcher);
+        run.arguments = {name};
         return harness::run(run);
     }
 
-private:
-    int wrappers_ = 0;
+    // The launcher with everything typed at once.
+    harness::Outcome typed(const std::string& input)
+    {
+        harness::Run run = launcher_run(launcher);
+        run.input = input;
+        return harness::run(run);
+    }
 };
 
 const std::string steps_screen =
@@ -136,8 +150,27 @@ const std::string files_step =
     "      writing a text file\n"
     "   2  roster_reader        files/roster_reader\n"
     "      reading a text file line by line\n"
-    "\nType a number to run it, s and a number to read its source first,\n"
-    "n for the next step, b for all the steps, q to leave: ";
+    "\nType a number to run it, s and a number to read its source,\n"
+    "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: ";
+
+// The rows of the output as a terminal shows them: the Enter typed after a question
+// ends its row.
+std::vector<std::string> rows_on_screen(std::string out)
+{
+    for (const std::string question : {"leave: ", "leaves): ", "\n> ", "go back: ", "stops --"}) {
+        for (std::size_t at = out.find(question); at != std::string::npos;
+             at = out.find(question, at)) {
+            at += question.size();
+            out.insert(at, "\n");
+        }
+    }
+    std::vector<std::string> rows;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        rows.push_back(line);
+    }
+    return rows;
+}
 
 std::string with_home(std::string text, const fs::path& home)
 {
@@ -219,16 +252,31 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
-        "\nType a number to run it, s and a number to read its source first,\n"
-        "n for the next step, b for all the steps, q to leave: «s 2»\n"
-        "\"s 2\" is not on this list: type 1 to 1, s and a number, a program's name, n, b or "
+        "\nType a number to run it, s and a number to read its source,\n"
+        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: «s "
+        "2»\n"
+        "\"s 2\" is not on this list: type 1 to 1, s or w and a number, a program's name, n, b or "
         "q.\n> «b»\n" +
-        steps_screen +
-        "«»\n\"\" is not a step or a program: type 1 to 4, a program's name such as hello_world, "
-        "or q.\n> «q»\n[exit 0]";
+        // Enter alone and b at the top show the steps again.
+        steps_screen + "«»\n" + steps_screen + "«b»\n" + steps_screen + "«q»\n[exit 0]";
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
     EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+// The files shown, their order and their names are the catalogue's: the one to read
+// first, then the others, a shared header from another folder included.
+TEST_F(Collection, TheSourceShowsTheCataloguesFilesInItsOrder)
+{
+    harness::Run run = launcher_run(launcher);
+    run.input = "s greet_name\n\nq\n";
+    const std::string out = harness::run(run).out;
+    EXPECT_NE(out.find("/fundamentals/greet_name:\n"
+                       "greet.cpp (1 line)\n1  // where to start\n"
+                       "main.cpp (1 line)\n1  // greet_name's main\n"
+                       "../words/words.h (1 line)\n1  // shared with other programs\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
@@ -236,28 +284,28 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
     const std::string title = "hello_world, in " +
                               (top / "usr/share/doc/teaching-collection").string() +
                               "/fundamentals/hello_world:";
-    // A screen of 24 rows keeps one for the question; the title may take two.
-    const int shown = 23 - static_cast<int>((title.size() + 79) / 80) - 1;
+    // Of the 24 rows, the title, the file's heading and the question take one each.
+    const int shown = 24 - 3;
     std::string first_screen;
     for (int line = 1; line <= shown; ++line) {
         first_screen += (line < 10 ? " " : "") + std::to_string(line) + "  // line " +
                         std::to_string(line) + "\n";
     }
-    const std::string transcript =
-        steps_screen + "«1»\n" +
-        "\nStep 1 of 4: the first program\n\n"
-        "   1  hello_world          fundamentals/hello_world\n"
-        "      the first program\n"
-        "\nType a number to run it, s and a number to read its source first,\n"
-        "n for the next step, b for all the steps, q to leave: «s1»\n"
-        "\n" +
-        title + "\nmain.cpp (40 lines)\n" + first_screen + "-- main.cpp line " +
-        std::to_string(shown) +
-        " of 40: Enter shows more, q and Enter stops --«q»\n"
-        "Type r and Enter to run hello_world, or Enter to go back: «r»\n"
-        "\nHello World!!!\nhello_world ended normally (status 0).\n"
-        "Press Enter to go back to the list.«»\n"
-        "\nStep 1 of 4: the first program\n\n";
+    const std::string transcript = steps_screen + "«1»\n" +
+                                   "\nStep 1 of 4: the first program\n\n"
+                                   "   1  hello_world          fundamentals/hello_world\n"
+                                   "      the first program\n"
+                                   "\nType a number to run it, s and a number to read its source,\n"
+                                   "w and a number to watch it run, n for the next step,\n"
+                                   "b for all the steps, q to leave: «s1»\n"
+                                   "\n" +
+                                   title + "\nmain.cpp (40 lines)\n" + first_screen +
+                                   "-- main.cpp line " + std::to_string(shown) +
+                                   " of 40: Enter shows more, q and Enter stops --«q»\n"
+                                   "Type r and Enter to run hello_world, or Enter to go back: «r»\n"
+                                   "\nHello World!!!\nhello_world ended normally (status 0).\n"
+                                   "Press Enter to go back to the list.«»\n"
+                                   "\nStep 1 of 4: the first program\n\n";
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
 }
@@ -288,14 +336,273 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world  (does not build)\n"
         "      the first program\n"
-        "\nType a number to run it, s and a number to read its source first,\n"
-        "n for the next step, b for all the steps, q to leave: «1»\n"
+        "\nType a number to run it, s and a number to read its source,\n"
+        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: "
+        "«1»\n"
         "\nhello_world does not build. The compiler said:\n\n"
         "main.cpp:8:13: error: expected ';'\n"
         "\nMend the error, then ./play hello_world builds and runs it again.\n"
         "Press Enter to go back to the list.«q»\n";
     const harness::Outcome outcome = play(transcript, build / "launcher/teaching-collection");
     EXPECT_EQ(outcome.dialogue_fault, "");
+}
+
+TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
+{
+    screen = {"COLUMNS=60", "LINES=20"};
+    // A step as long as the collection's longest, one idea too wide for a row.
+    std::string longest;
+    for (int program = 1; program <= 7; ++program) {
+        longest += "classes\tprogram_" + std::to_string(program) + "\t" +
+                   (program == 7 ? "a two-player game of turns, with one Player object per realm"
+                                 : "a class") +
+                   "\tconsole\tlongest\t-\tmain.cpp\n";
+    }
+    write(top / "usr/lib/teaching-collection/catalogue.tsv", catalogue + longest);
+    write(top / "usr/share/doc/teaching-collection/fundamentals/hello_world/main.cpp",
+          "int main()\n{\n    return 0;  // " + std::string(70, 'x') + "\n}\n");
+    const harness::Outcome outcome = typed("5\nnot a program of this step at all\nq\n");
+    for (const std::string& row : rows_on_screen(outcome.out)) {
+        EXPECT_LE(row.size(), 60U) << row;
+    }
+    const std::size_t start = outcome.out.find("Step 5 of 5: longest");
+    const std::size_t prompt = outcome.out.find("q to leave: ", start);
+    ASSERT_NE(prompt, std::string::npos) << outcome.out;
+    const std::string step = outcome.out.substr(start, prompt - start);
+    EXPECT_LE(std::count(step.begin(), step.end(), '\n') + 1, 20) << step;
+    EXPECT_NE(step.find("      a two-player game of turns, with one Player object per\n"
+                        "      realm\n"),
+              std::string::npos)
+        << step;
+    EXPECT_NE(outcome.out.find("\"not a program of this step at all\" is not on this list:\n"
+                               "type 1 to 7, s or w and a number, a program's name, n, b or\nq.\n"),
+              std::string::npos)
+        << outcome.out;
+
+    // A source line wider than the screen goes on under its own text, not its number.
+    const harness::Outcome source = typed("1\ns1\n\nq\n");
+    EXPECT_NE(source.out.find("3      return 0;  // " + std::string(39, 'x') + "\n   " +
+                              std::string(31, 'x') + "\n4  }\n"),
+              std::string::npos)
+        << source.out;
+}
+
+TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
+{
+    for (const char* option : {"--help", "-h"}) {
+        const harness::Outcome outcome = alone(option);
+        EXPECT_EQ(outcome.end(), "exit 0") << option;
+        for (const char* told : {"Usage: teaching-collection [PROGRAM]",
+                                 "s and a number",
+                                 "Ctrl-D",
+                                 "Ctrl-C",
+                                 "~/teaching-collection-files",
+                                 "TEACHING_COLLECTION_FILES"}) {
+            EXPECT_NE(outcome.out.find(told), std::string::npos) << option << ": " << told;
+        }
+    }
+    const harness::Outcome unknown = alone("--version");
+    EXPECT_EQ(unknown.err, "Usage: teaching-collection [PROGRAM]  (--help tells more)\n");
+    EXPECT_EQ(unknown.end(), "exit 2");
+}
+
+TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
+{
+    // A home folder that is a file: nothing can be made in it, not even by root.
+    fs::remove_all(home);
+    write(home, "not a folder\n");
+    const fs::path temporary = top / "tmp";
+    screen.push_back("TMPDIR=" + temporary.string());
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string spare = "teaching-collection-files-" + std::string(user->pw_name);
+    const std::string cannot_run =
+        "\nhello_world cannot run: the folder for the programs' files,\n  " +
+        (home / "teaching-collection-files").string() +
+        "\ncould not be made (Not a directory).\n"
+        "Set TEACHING_COLLECTION_FILES to a folder you can write";
+    // What stands in the temporary folder already (files, which no folder can be made as),
+    // and the folder suggested then: the first that the launcher could make and write in.
+    const struct {
+        std::vector<std::string> in_the_way;
+        std::string suggested;
+    } cases[] = {
+        {{}, spare},
+        {{spare}, spare + "-2"},
+        {{spare, spare + "-2", spare + "-3"}, ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(temporary);
+        fs::create_directories(temporary);
+        for (const std::string& name : c.in_the_way) {
+            write(temporary / name, "another user's\n");
+        }
+        const harness::Outcome outcome = alone("hello_world");
+        if (c.suggested.empty()) {
+            EXPECT_EQ(outcome.out, cannot_run + ".\n");
+        } else {
+            const fs::path suggested = temporary / c.suggested;
+            EXPECT_EQ(outcome.out,
+                      cannot_run + ", e.g.:\n  TEACHING_COLLECTION_FILES=" + suggested.string() +
+                          " teaching-collection\n");
+            EXPECT_TRUE(fs::is_directory(suggested)) << suggested;
+            EXPECT_TRUE(fs::is_empty(suggested)) << suggested;
+        }
+        EXPECT_EQ(outcome.end(), "exit 1");
+    }
+
+    // The folder that the variable names is made and used instead.
+    const fs::path chosen = top / "chosen files";
+    screen.push_back("TEACHING_COLLECTION_FILES=" + chosen.string());
+    EXPECT_EQ(alone("roster_writer").end(), "exit 0");
+    EXPECT_EQ(harness::read_file(chosen / "dragons.txt"), "Copper Dragon\n");
+}
+
+TEST_F(Collection, AProgramThatCannotStartSaysWhyAndTheListComesBack)
+{
+    fs::permissions(top / "usr/lib/teaching-collection/hello_world",
+                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::remove);
+    const harness::Outcome outcome = typed("hello_world\n\nq\n");
+    EXPECT_NE(outcome.out.find("\nhello_world could not be started: " +
+                               (top / "usr/lib/teaching-collection/hello_world").string() +
+                               " could not be run (Permission denied).\n"
+                               "Press Enter to go back to the list."),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST_F(Collection, ALauncherWithoutItsFoldersSaysSoInALearnersWords)
+{
+    const fs::path alone_launcher = top / "downloads/teaching-collection";
+    fs::create_directories(alone_launcher.parent_path());
+    fs::copy_file(LAUNCHER_PATH, alone_launcher);
+    const harness::Outcome outcome = harness::run(launcher_run(alone_launcher));
+    EXPECT_EQ(outcome.err,
+              "teaching-collection: the programs are not beside the launcher: it looks for them "
+              "in\n  " +
+                  (top / "lib/teaching-collection").string() +
+                  "\nRun the launcher where it was installed, with its folders beside it, or\n"
+                  "install the collection again.\n");
+    EXPECT_EQ(outcome.end(), "exit 1");
+}
+
+// A small trace of hello_world, in the form testing/trace records: three steps, the
+// second changes a variable, the last one shows a value too long for the screen.
+const std::string hello_trace = R"({"program": "hello_world",
+ "transcript": "fundamentals/hello_world/README.md, session 1",
+ "steps": [
+  {"file": "fundamentals/hello_world/main.cpp", "line": 4,
+   "frames": [{"function": "main", "file": "fundamentals/hello_world/main.cpp", "line": 4,
+               "variables": []}],
+   "wrote": "Hello ", "read": null},
+  {"file": "fundamentals/hello_world/main.cpp", "line": 5,
+   "frames": [{"function": "main", "file": "fundamentals/hello_world/main.cpp", "line": 5,
+               "variables": [{"name": "count", "type": "int", "value": "1", "declared": 4,
+                              "changed": true}]}],
+   "wrote": "World!!!\n", "read": "Ann"},
+  {"file": "fundamentals/hello_world/main.cpp", "line": 6,
+   "frames": [{"function": "main", "file": "fundamentals/hello_world/main.cpp", "line": 6,
+               "variables": [{"name": "count", "type": "int", "value": "1", "declared": 4},
+                             {"name": "name", "type": "std::string", "value": "\u00c5sa )" +
+                                std::string(100, 'x') +
+                                R"(", "text": true, "declared": 5, "changed": true}]}],
+   "wrote": "", "read": null}],
+ "end": "exit 0",
+ "sources": {"fundamentals/hello_world/main.cpp":
+   "// hello_world\n#include <iostream>\nint main() {\n    int count = 1;\n    std::string name = \"Ann\";\n    std::cout << name;\n}\n"}}
+)";
+
+// The screens of a watch, each from its heading to its prompt.
+std::vector<std::string> watch_screens(const std::string& out)
+{
+    std::vector<std::string> screens;
+    std::size_t at = out.find("\nhello_world, step ");
+    while (at != std::string::npos) {
+        const std::size_t end = out.find("leave: ", at);
+        screens.push_back(out.substr(at + 1, end + 7 - at - 1));
+        at = out.find("\nhello_world, step ", end);
+    }
+    return screens;
+}
+
+TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
+{
+    screen = {"COLUMNS=80", "LINES=24"};
+    write(top / "usr/lib/teaching-collection/traces/hello_world.json", hello_trace);
+    const harness::Outcome outcome = typed("w hello_world\n\n\nb\nq\nq\n");
+    const std::vector<std::string> screens = watch_screens(outcome.out);
+    ASSERT_EQ(screens.size(), 4u) << outcome.out;
+    EXPECT_EQ(screens[0],
+              "hello_world, step 1 of 3: main.cpp line 4, in main\n\n"
+              "     1  // hello_world\n"
+              "     2  #include <iostream>\n"
+              "     3  int main() {\n"
+              " >   4      int count = 1;\n"
+              "     5      std::string name = \"Ann\";\n"
+              "     6      std::cout << name;\n"
+              "     7  }\n\n"
+              "Calls: main\n"
+              "Here: no variables yet\n"
+              "Changed: nothing\n"
+              "Output so far: nothing yet\n"
+              "Enter: next step, b: back, a number: that step, q: leave: ");
+    EXPECT_NE(screens[1].find("Changed: count = 1\n"
+                              "This line reads the answer: Ann\n"
+                              "Output so far:\n| Hello \n"),
+              std::string::npos)
+        << screens[1];
+    EXPECT_NE(screens[2].find("Output so far:\n| Hello World!!!\n| \n"), std::string::npos)
+        << screens[2];
+    EXPECT_EQ(screens[3], screens[1]);  // b went back a step
+    for (const std::string& shown : screens) {
+        std::istringstream lines(shown);
+        int rows = 0;
+        for (std::string line; std::getline(lines, line); ++rows) {
+            EXPECT_LE(line.size(), 80u) << line;  // bytes: the long name is cut with ...
+        }
+        EXPECT_LE(rows, 24);
+    }
+    // q left the trace for the list of the program's step, and q there the launcher.
+    EXPECT_NE(outcome.out.find("leave: \nStep 1 of 4: the first program"), std::string::npos);
+    EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+TEST_F(Collection, WatchFromAStepListToTheEndOfTheRun)
+{
+    write(top / "usr/lib/teaching-collection/traces/hello_world.json", hello_trace);
+    const harness::Outcome outcome = typed("1\nw 1\n3\n\n\nq\n");
+    const std::vector<std::string> screens = watch_screens(outcome.out);
+    ASSERT_EQ(screens.size(), 2u) << outcome.out;
+    EXPECT_TRUE(screens[1].starts_with("hello_world, step 3 of 3:")) << screens[1];
+    EXPECT_NE(outcome.out.find("\nhello_world: the run is over after 3 steps, it ended with "
+                               "exit 0\n\nOutput so far:\n| Hello World!!!\n| \n\n"
+                               "b goes back a step, Enter or q leaves: \nStep 1 of 4"),
+              std::string::npos)
+        << outcome.out;
+}
+
+TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
+{
+    const struct {
+        std::string answer;
+        std::string said;
+    } cases[] = {
+        {"w greet_name", "There is no trace of greet_name to watch: "},
+        {"w roster_writer",
+         "roster_writer.json cannot be read: not JSON at character 11: the "
+         "text ended\n"},
+        {"w first_message_box",
+         "first_message_box is a window program: only console programs "
+         "have a trace to watch.\n"},
+    };
+    write(top / "usr/lib/teaching-collection/traces/roster_writer.json", "{\"steps\": [");
+    for (const auto& c : cases) {
+        const harness::Outcome outcome = typed(c.answer + "\nq\n");
+        EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.answer << outcome.out;
+        EXPECT_EQ(outcome.end(), "exit 0") << c.answer;
+    }
 }
 
 }  // namespace

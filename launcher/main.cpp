@@ -3,19 +3,27 @@
 // working folder, and keeps its ending on screen until Enter is typed.
 //   teaching-collection        choose from the list
 //   teaching-collection NAME   run one program at once
+//   teaching-collection --help what it does, its keys and its files folder
 #include <cstddef>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "collection.h"
 #include "pager.h"
 #include "running.h"
+#include "screen.h"
+#include "watch.h"
 
 namespace {
 
@@ -44,6 +52,79 @@ std::optional<std::size_t> number_in(const std::string& answer, std::size_t coun
         return std::nullopt;
     }
     return number;
+}
+
+// What --help says: what the launcher does, its keys, how a program is ended, and the
+// files folder.
+const char* const help =
+    "Usage: teaching-collection [PROGRAM]\n"
+    "\n"
+    "Lists the small C++ programs of the teaching collection step by step, in the\n"
+    "order a learner meets them, and runs the one chosen in this terminal. Given a\n"
+    "program's name, it runs that program at once and ends with its status.\n"
+    "\n"
+    "At a list, type one of these and press Enter:\n"
+    "  a step's number     the programs of that step\n"
+    "  a program's number  run it\n"
+    "  s and a number      its source, a screen at a time, then the offer to run it\n"
+    "  a program's name    run it, from any list\n"
+    "  n  b  q             the next step, back to all the steps, leave\n"
+    "  Enter alone         the list again\n"
+    "\n"
+    "When a program ends, a line says how it ended; Enter brings the list back.\n"
+#ifdef _WIN32
+    "A program's input ends with Ctrl-Z, then Enter; Ctrl-C stops the program, not\n"
+    "the launcher.\n"
+    "\n"
+    "Every program runs in one folder for its files,\n"
+    "%USERPROFILE%\\teaching-collection-files (made on the first run). To use\n"
+    "another, set TEACHING_COLLECTION_FILES to it:\n"
+    "  set TEACHING_COLLECTION_FILES=D:\\my-files\n";
+#else
+    "A program's input ends with Ctrl-D; Ctrl-C stops the program, not the launcher.\n"
+    "\n"
+    "Every program runs in one folder for its files, ~/teaching-collection-files\n"
+    "(play-files/ when run by ./play), made on the first run. To use another, set\n"
+    "TEACHING_COLLECTION_FILES to it:\n"
+    "  TEACHING_COLLECTION_FILES=/tmp/my-files teaching-collection\n";
+#endif
+
+// Started with a double click, the launcher has a console window of its own that closes
+// when it ends: the window then waits for Enter, so that what the launcher said is read.
+void keep_own_window_open()
+{
+#ifdef _WIN32
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1) {
+        std::cout << "Press Enter to close this window." << std::flush;
+        std::string enter;
+        std::getline(std::cin, enter);
+    }
+#endif
+}
+
+// What to do when the files folder cannot be made: set the variable, to a folder that the
+// launcher has made and written in where it found one.
+std::string way_on(const std::string& command)
+{
+    const std::string variable = launcher::files_variable;
+    const std::string set = "Set " + variable + " to a folder you can write";
+    const auto folder = launcher::spare_files_folder();
+    if (!folder) {
+        return set + ".\n";
+    }
+#ifdef _WIN32
+    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\n  then " + command +
+           '\n';
+#else
+    return set + ", e.g.:\n  " + variable + "=" + folder->string() + " " + command + '\n';
+#endif
+}
+
+// Writes the launcher's own text wrapped to the terminal.
+void say(const std::string& text, std::ostream& out = std::cout)
+{
+    out << launcher::fitted(text, launcher::screen_size()) << std::flush;
 }
 
 std::string programs_counted(std::size_t count)
@@ -75,50 +156,58 @@ private:
     Next named(const std::string& answer);
     Next run_and_wait(const Program& program);
     Next read_then_offer(const Program& program);
+    Next watch(const Program& program);
     // Runs the program if it is there to run; false, with the reason said, when not.
     bool start(const Program& program, launcher::Ending& ending);
     std::optional<std::size_t> step_of(const Program& program) const;
+    // The command that runs this launcher, as a learner types it.
+    std::string command() const;
 };
 
 void Launcher::show_steps() const
 {
     const auto& steps = collection_.steps();
-    std::cout << "\nThe teaching collection: " << collection_.programs().size()
-              << " small C++ programs to read, run and change,\n"
-              << "in " << steps.size() << " steps from the first program on:\n\n";
+    std::ostringstream screen;
+    screen << "\nThe teaching collection: " << collection_.programs().size()
+           << " small C++ programs to read, run and change,\n"
+           << "in " << steps.size() << " steps from the first program on:\n\n";
     for (std::size_t at = 0; at < steps.size(); ++at) {
         std::size_t broken = 0;
         for (const Program& program : steps[at].programs) {
             broken += collection_.build_failure(program) ? 1 : 0;
         }
-        std::cout << std::setw(4) << at + 1 << "  " << std::left << std::setw(28) << steps[at].title
-                  << std::right << programs_counted(steps[at].programs.size());
+        screen << std::setw(4) << at + 1 << "  " << std::left << std::setw(28) << steps[at].title
+               << std::right << programs_counted(steps[at].programs.size());
         if (broken > 0) {
-            std::cout << ", " << broken << (broken == 1 ? " does" : " do") << " not build";
+            screen << ", " << broken << (broken == 1 ? " does" : " do") << " not build";
         }
-        std::cout << '\n';
+        screen << '\n';
     }
-    std::cout << "\nThe programs keep their files in " << collection_.working_folder().string()
-              << "\n\nType a step's number, or a program's name to run it"
-              << " (q leaves): ";
+    screen << "\nThe programs keep their files in " << collection_.working_folder().string()
+           << "\n\nType a step's number, or a program's name to run it"
+           << " (q leaves): ";
+    say(screen.str());
 }
 
 void Launcher::show_step(const Step& step) const
 {
-    std::cout << "\nStep " << *step_ + 1 << " of " << collection_.steps().size() << ": "
-              << step.title << "\n\n";
+    std::ostringstream screen;
+    screen << "\nStep " << *step_ + 1 << " of " << collection_.steps().size() << ": " << step.title
+           << "\n\n";
     for (std::size_t at = 0; at < step.programs.size(); ++at) {
         const Program& program = step.programs[at];
-        std::cout << std::setw(4) << at + 1 << "  " << std::left << std::setw(21) << program.name
-                  << std::right << program.group << '/' << program.name;
+        screen << std::setw(4) << at + 1 << "  " << std::left << std::setw(21) << program.name
+               << std::right << program.group << '/' << program.name;
         if (collection_.build_failure(program)) {
-            std::cout << "  (does not build)";
+            screen << "  (does not build)";
         }
-        std::cout << "\n      " << program.idea
-                  << (program.kind == "window" ? " (a window program)" : "") << '\n';
+        screen << "\n      " << program.idea
+               << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
-    std::cout << "\nType a number to run it, s and a number to read its source first,\n"
-              << "n for the next step, b for all the steps, q to leave: ";
+    screen << "\nType a number to run it, s and a number to read its source,\n"
+           << "w and a number to watch it run, n for the next step,\n"
+           << "b for all the steps, q to leave: ";
+    say(screen.str());
 }
 
 void Launcher::choose_and_run()
@@ -150,6 +239,10 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (answer == "q") {
         return Next::leave;
     }
+    // Enter alone, or b at the top, shows the steps again.
+    if (answer.empty() || answer == "b") {
+        return Next::show_list;
+    }
     if (auto number = number_in(answer, steps.size())) {
         step_ = *number - 1;
         return Next::show_list;
@@ -157,9 +250,8 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    std::cout << '"' << answer << "\" is not a step or a program: type 1 to " << steps.size()
-              << ", a program's name such as " << collection_.programs().front().name
-              << ", or q.\n";
+    say('"' + answer + "\" is not a step or a program: type 1 to " + std::to_string(steps.size()) +
+        ", a program's name such as " + collection_.programs().front().name + ", or q.\n");
     return Next::same_list;
 }
 
@@ -168,6 +260,9 @@ Next Launcher::answer_at_step(const std::string& answer)
     const Step& step = collection_.steps()[*step_];
     if (answer == "q") {
         return Next::leave;
+    }
+    if (answer.empty()) {
+        return Next::show_list;
     }
     if (answer == "b") {
         step_.reset();
@@ -189,29 +284,62 @@ Next Launcher::answer_at_step(const std::string& answer)
             return read_then_offer(step.programs[*number - 1]);
         }
     }
+    if (answer.starts_with("w")) {
+        if (auto number = number_in(trimmed(answer.substr(1)), step.programs.size())) {
+            return watch(step.programs[*number - 1]);
+        }
+    }
     if (names_a_program(answer)) {
         return named(answer);
     }
-    std::cout << '"' << answer << "\" is not on this list: type 1 to " << step.programs.size()
-              << ", s and a number, a program's name, n, b or q.\n";
+    say('"' + answer + "\" is not on this list: type 1 to " + std::to_string(step.programs.size()) +
+        ", s or w and a number, a program's name, n, b or q.\n");
     return Next::same_list;
 }
 
-// A program's name, or s and a name.
+// A program's name, or s and a name, or w and a name.
 bool Launcher::names_a_program(const std::string& answer) const
 {
     return collection_.find(answer) != nullptr ||
-           (answer.starts_with("s ") && collection_.find(trimmed(answer.substr(2))) != nullptr);
+           ((answer.starts_with("s ") || answer.starts_with("w ")) &&
+            collection_.find(trimmed(answer.substr(2))) != nullptr);
 }
 
-// Runs the program named, or shows its source first.
+// Runs the program named, or shows its source first, or its trace.
 Next Launcher::named(const std::string& answer)
 {
-    const bool source_first = collection_.find(answer) == nullptr;
-    const Program* program = collection_.find(source_first ? trimmed(answer.substr(2)) : answer);
+    const bool run_it = collection_.find(answer) != nullptr;
+    const Program* program = collection_.find(run_it ? answer : trimmed(answer.substr(2)));
     // After the program the list of its step comes back.
     step_ = step_of(*program);
-    return source_first ? read_then_offer(*program) : run_and_wait(*program);
+    if (run_it) {
+        return run_and_wait(*program);
+    }
+    return answer.starts_with("w") ? watch(*program) : read_then_offer(*program);
+}
+
+// Steps through the trace of the program's README session.
+Next Launcher::watch(const Program& program)
+{
+    if (program.kind == "window") {
+        say(program.name + " is a window program: only console programs have a trace to watch.\n");
+        return Next::same_list;
+    }
+    const std::filesystem::path trace = launcher::trace_file(collection_, program);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(trace, error)) {
+        say("There is no trace of " + program.name + " to watch: " + trace.string() +
+            " is missing.\n");
+        if (collection_.in_build_folder()) {
+            std::cout << "The trace build records every trace (it needs gdb):\n"
+                      << "  cmake --preset trace && cmake --build --preset trace\n";
+        }
+        return Next::same_list;
+    }
+    if (!launcher::watch(trace, launcher::screen_size(), std::cin, std::cout)) {
+        return Next::leave;
+    }
+    return Next::show_list;
 }
 
 std::optional<std::size_t> Launcher::step_of(const Program& program) const
@@ -228,24 +356,34 @@ std::optional<std::size_t> Launcher::step_of(const Program& program) const
 bool Launcher::start(const Program& program, launcher::Ending& ending)
 {
     if (auto failure = collection_.build_failure(program)) {
-        std::cout << '\n'
-                  << program.name << " does not build. The compiler said:\n\n"
-                  << *failure << "\nMend the error, then ./play " << program.name
-                  << " builds and runs it again.\n";
+        std::cout << '\n' << program.name << " does not build. The compiler said:\n\n" << *failure;
+        say("\nMend the error, then ./play " + program.name + " builds and runs it again.\n");
         return false;
     }
     const std::filesystem::path executable = collection_.executable(program);
     std::error_code error;
     if (!std::filesystem::is_regular_file(executable, error)) {
-        std::cout << '\n' << program.name << " is not there to run: " << executable.string();
-        std::cout << (collection_.in_build_folder() ? " is not built yet (./play builds it).\n"
-                                                    : " is missing.\n");
+        say('\n' + program.name + " is not there to run: " + executable.string() +
+            (collection_.in_build_folder() ? " is not built yet (./play builds it).\n"
+                                           : " is missing.\n"));
         return false;
     }
-    std::filesystem::create_directories(collection_.working_folder(), error);
+    const std::filesystem::path& folder = collection_.working_folder();
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        say('\n' + program.name + " cannot run: the folder for the programs' files,\n  " +
+            folder.string() + "\ncould not be made (" + error.message() + ").\n" +
+            way_on(command()));
+        return false;
+    }
     std::cout << '\n' << std::flush;
-    ending = launcher::run(executable, collection_.working_folder());
-    std::cout << '\n' << ending_in_words(program, ending) << '\n';
+    try {
+        ending = launcher::run(executable, folder);
+    } catch (const std::runtime_error& failure) {
+        say(program.name + " could not be started: " + failure.what() + ".\n");
+        return false;
+    }
+    say('\n' + ending_in_words(program, ending) + '\n');
     return true;
 }
 
@@ -265,10 +403,10 @@ Next Launcher::run_and_wait(const Program& program)
 Next Launcher::read_then_offer(const Program& program)
 {
     const std::filesystem::path folder = collection_.source_folder(program);
-    const auto files = launcher::source_files(folder);
+    const auto files = collection_.sources(program);
     if (files.empty()) {
-        std::cout << "The source of " << program.name << " is not here: " << folder.string()
-                  << " holds none.\n";
+        say("The source of " + program.name + " is not here: " + folder.string() +
+            " holds none.\n");
         return Next::same_list;
     }
     std::cout << '\n';
@@ -277,8 +415,7 @@ Next Launcher::read_then_offer(const Program& program)
                    launcher::screen_size(),
                    std::cin,
                    std::cout);
-    std::cout << "Type r and Enter to run " << program.name
-              << ", or Enter to go back: " << std::flush;
+    say("Type r and Enter to run " + program.name + ", or Enter to go back: ");
     std::string answer;
     if (!std::getline(std::cin, answer)) {
         std::cout << '\n';
@@ -290,13 +427,23 @@ Next Launcher::read_then_offer(const Program& program)
     return Next::show_list;
 }
 
+std::string Launcher::command() const
+{
+#ifdef _WIN32
+    const std::string launcher = "teaching-collection.exe";
+#else
+    const std::string launcher = "teaching-collection";
+#endif
+    return collection_.in_build_folder() ? "./play" : launcher;
+}
+
 int Launcher::run_alone(const std::string& name)
 {
     const Program* program = collection_.find(name);
     if (program == nullptr) {
-        std::cerr << "There is no program called \"" << name << "\". Run "
-                  << (collection_.in_build_folder() ? "./play" : "teaching-collection")
-                  << " alone to see the list.\n";
+        say("There is no program called \"" + name + "\". Run " + command() +
+                " alone to see the list.\n",
+            std::cerr);
         return 2;
     }
     launcher::Ending ending;
@@ -310,19 +457,25 @@ int Launcher::run_alone(const std::string& name)
 
 int main(int argc, char* argv[])
 {
+    const std::string argument = argc == 2 ? argv[1] : "";
+    if (argument == "--help" || argument == "-h") {
+        say(help);
+        return 0;
+    }
+    if (argc > 2 || argument.starts_with("-")) {
+        std::cerr << "Usage: teaching-collection [PROGRAM]  (--help tells more)\n";
+        return 2;
+    }
     try {
         Launcher launcher(Collection::around(launcher::own_path()));
-        if (argc > 2) {
-            std::cerr << "Usage: teaching-collection [PROGRAM]\n";
-            return 2;
-        }
         if (argc == 2) {
-            return launcher.run_alone(argv[1]);
+            return launcher.run_alone(argument);
         }
         launcher.choose_and_run();
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << "teaching-collection: " << error.what() << '\n';
+        say(std::string("teaching-collection: ") + error.what() + '\n', std::cerr);
+        keep_own_window_open();
         return 1;
     }
 }

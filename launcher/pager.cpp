@@ -2,44 +2,24 @@
 #include "pager.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
-#include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 namespace launcher {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// Characters, not bytes: a UTF-8 character takes one place on the screen.
-int width_of(const std::string& text)
+// The question whether to go on, fitted to the screen.
+std::string question(const std::string& where, ScreenSize screen)
 {
-    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char byte) {
-        return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U;
-    }));
-}
-
-// How many rows of the screen a line takes once the terminal wraps it.
-int rows_of(const std::string& line, int columns)
-{
-    const int width = width_of(line);
-    return width == 0 ? 1 : (width + columns - 1) / columns;
+    return fitted("-- " + where + ": Enter shows more, q and Enter stops --", screen);
 }
 
 // Asks whether to go on; true for Enter, false for q or ended input.
-bool go_on(std::istream& in, std::ostream& out, const std::string& where)
+bool go_on(std::istream& in, std::ostream& out, const std::string& asked)
 {
-    out << "-- " << where << ": Enter shows more, q and Enter stops --" << std::flush;
+    out << asked << std::flush;
     std::string answer;
     if (!std::getline(in, answer)) {
         out << '\n';
@@ -49,91 +29,58 @@ bool go_on(std::istream& in, std::ostream& out, const std::string& where)
     return first == std::string::npos || (answer[first] != 'q' && answer[first] != 'Q');
 }
 
+int rows_of(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
 }  // namespace
 
-ScreenSize screen_size()
-{
-    ScreenSize size;
-#ifdef _WIN32
-    CONSOLE_SCREEN_BUFFER_INFO console{};
-    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &console)) {
-        size.columns = console.srWindow.Right - console.srWindow.Left + 1;
-        size.rows = console.srWindow.Bottom - console.srWindow.Top + 1;
-    }
-#else
-    winsize terminal{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &terminal) == 0 && terminal.ws_row > 0 &&
-        terminal.ws_col > 0) {
-        size.columns = terminal.ws_col;
-        size.rows = terminal.ws_row;
-    }
-#endif
-    // Too small a screen still shows a few lines at a time.
-    size.columns = std::max(size.columns, 20);
-    size.rows = std::max(size.rows, 5);
-    return size;
-}
-
-std::vector<fs::path> source_files(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const fs::path& path = entry.path();
-        const std::string stem = path.stem().string();
-        const bool source = path.extension() == ".cpp" || path.extension() == ".h";
-        if (entry.is_regular_file(error) && source && !stem.ends_with("_test")) {
-            files.push_back(path);
-        }
-    }
-    std::sort(files.begin(), files.end(), [](const fs::path& left, const fs::path& right) {
-        const bool left_main = left.filename() == "main.cpp";
-        const bool right_main = right.filename() == "main.cpp";
-        return left_main != right_main ? left_main : left.filename() < right.filename();
-    });
-    return files;
-}
-
-bool page(const std::string& title, const std::vector<fs::path>& files, ScreenSize screen,
+bool page(const std::string& title, const std::vector<SourceFile>& files, ScreenSize screen,
           std::istream& in, std::ostream& out)
 {
-    // One row stays free for the question at the bottom.
-    const int rows_per_screen = screen.rows - 1;
-    out << title << '\n';
-    int rows_used = rows_of(title, screen.columns);
-    for (const fs::path& file : files) {
+    const std::string heading_of_all = fitted(title, screen);
+    out << heading_of_all << '\n';
+    int rows_used = rows_of(heading_of_all);
+    for (const SourceFile& file : files) {
         std::vector<std::string> lines;
-        std::ifstream source(file);
+        std::ifstream source(file.path);
         for (std::string line; std::getline(source, line);) {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
             lines.push_back(line);
         }
-        const std::string heading =
-            file.filename().string() + " (" + std::to_string(lines.size()) + " lines)";
-        const std::string number_width = std::to_string(lines.size());
+        const std::string count =
+            std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines");
+        const std::string heading = file.name + " (" + count + ")";
+        const int number_width = static_cast<int>(std::to_string(lines.size()).size());
         for (std::size_t at = 0; at <= lines.size(); ++at) {
-            std::ostringstream row;
+            std::string row;
             if (at == 0) {
-                row << heading;
+                row = fitted(heading, screen);
             } else {
-                row << std::setw(static_cast<int>(number_width.size())) << at << "  "
-                    << lines[at - 1];
+                // A line wider than the screen goes on under its own text, not its number.
+                std::ostringstream numbered;
+                numbered << std::setw(number_width) << at << "  " << lines[at - 1];
+                for (const std::string& part :
+                     cut(numbered.str(), screen.columns, number_width + 2)) {
+                    row += (row.empty() ? "" : "\n") + part;
+                }
             }
-            const int rows = rows_of(row.str(), screen.columns);
-            if (rows_used > 0 && rows_used + rows > rows_per_screen) {
-                const std::string where = at == 0 ? "next: " + heading
-                                                  : file.filename().string() + " line " +
-                                                        std::to_string(at - 1) + " of " +
-                                                        std::to_string(lines.size());
-                if (!go_on(in, out, where)) {
+            const std::string where = at == 0 ? "next: " + heading
+                                              : file.name + " line " + std::to_string(at - 1) +
+                                                    " of " + std::to_string(lines.size());
+            // The question at the bottom keeps its rows free.
+            const std::string asked = question(where, screen);
+            if (rows_used > 0 && rows_used + rows_of(row) + rows_of(asked) > screen.rows) {
+                if (!go_on(in, out, asked)) {
                     return false;
                 }
                 rows_used = 0;
             }
-            out << row.str() << '\n';
-            rows_used += rows;
+            out << row << '\n';
+            rows_used += rows_of(row);
         }
     }
     return true;

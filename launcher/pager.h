@@ -6,22 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "collection.h"
+#include "screen.h"
+
 namespace launcher {
 
-// The size of the terminal the launcher writes to: 80 by 24 when it cannot tell.
-struct ScreenSize {
-    int columns = 80;
-    int rows = 24;
-};
-ScreenSize screen_size();
-
-// The program's source files of `folder`: main.cpp first, then the other .cpp and .h
-// files by name; the tests are left out.
-std::vector<std::filesystem::path> source_files(const std::filesystem::path& folder);
-
-// Shows the title, then the files one after the other, numbered lines, stopping after each
-// screenful until Enter is typed. False when the reader typed q to stop, or the input ended.
-bool page(const std::string& title, const std::vector<std::filesystem::path>& files,
-          ScreenSize screen, std::istream& in, std::ostream& out);
+// Shows the title, then the files one after the other under their names, numbered lines,
+// stopping after each screenful until Enter is typed. False when the reader typed q to
+// stop, or the input ended.
+bool page(const std::string& title, const std::vector<SourceFile>& files, ScreenSize screen,
+          std::istream& in, std::ostream& out);
 
 }  // namespace launcher

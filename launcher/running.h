@@ -12,12 +12,14 @@ namespace launcher {
 // How a program ended: with an exit status, or (on POSIX systems) by a signal.
 struct Ending {
     bool by_signal = false;
-    int status = 0;  // the exit status, or the number of the signal
+    int status = 0;            // the exit status, or the number of the signal
+    bool interrupted = false;  // on Windows: Ctrl+C or Ctrl+Break came while it ran
 };
 
 // Runs the executable with the launcher's own console as its input and output, in
 // `folder`, and waits for it. Ctrl+C stops the program, not the launcher. Throws
-// std::runtime_error when it cannot be started at all.
+// std::runtime_error, saying why, when it cannot be started: its folder cannot be
+// entered, or the executable cannot be run.
 Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder);
 
 // One sentence: the program, how it ended in words, and its status,

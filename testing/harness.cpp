@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 // How long a dialogue waits for output that should come before an answer.
 constexpr std::chrono::milliseconds prompt_wait{3'000};
+// How long a program writes nothing before an answer typed when it is quiet.
+constexpr std::chrono::milliseconds quiet{150};
 
 void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
@@ -137,18 +139,24 @@ std::vector<std::string> frozen_clock(std::time_t second)
 
 namespace {
 
-// Puts NAME=VALUE into the settings, in place of any earlier value of NAME:
-// a program sees only the first of two settings of one name.
-void set_variable(std::vector<std::string>& settings, const std::string& setting)
+// Applies one change of a run's environment: NAME=VALUE puts the setting in
+// place of any earlier one of NAME (a program sees only the first of two
+// settings of one name); NAME alone takes NAME out.
+void change_variable(std::vector<std::string>& settings, const std::string& change)
 {
-    const std::string name = setting.substr(0, setting.find('=') + 1);
+    const std::size_t equals = change.find('=');
+    const std::string name = change.substr(0, equals) + "=";
     auto earlier = std::find_if(settings.begin(), settings.end(), [&](const std::string& s) {
         return s.starts_with(name);
     });
-    if (earlier == settings.end()) {
-        settings.push_back(setting);
+    if (equals == std::string::npos) {
+        if (earlier != settings.end()) {
+            settings.erase(earlier);
+        }
+    } else if (earlier == settings.end()) {
+        settings.push_back(change);
     } else {
-        *earlier = setting;
+        *earlier = change;
     }
 }
 
@@ -160,7 +168,7 @@ std::vector<std::string> child_environment(const Run& request)
     }
     if (request.clock) {
         for (const std::string& setting : frozen_clock(*request.clock)) {
-            set_variable(settings, setting);
+            change_variable(settings, setting);
         }
         // A sanitizer build wants its runtime loaded first; the preloaded clock comes first.
         const std::string asan = "ASAN_OPTIONS=";
@@ -173,8 +181,8 @@ std::vector<std::string> child_environment(const Run& request)
             *options += ":verify_asan_link_order=0";
         }
     }
-    for (const std::string& setting : request.environment) {
-        set_variable(settings, setting);
+    for (const std::string& change : request.environment) {
+        change_variable(settings, change);
     }
     return settings;
 }
@@ -209,8 +217,21 @@ std::vector<std::string> child_environment(const Run& request)
     for (int fd = 3; fd < 256; ++fd) {
         close(fd);
     }
-    execve(program.c_str(), argv.data(), env.data());
+    execvpe(program.c_str(), argv.data(), env.data());
     _exit(127);
+}
+
+pid_t start_process(const Run& request, const std::filesystem::path& executable,
+                    const std::filesystem::path& folder, int input, int output, int errors)
+{
+    const pid_t child = fork();
+    if (child < 0) {
+        fail("fork");
+    }
+    if (child == 0) {
+        start_child(request, executable, folder, input, output, errors);
+    }
+    return child;
 }
 
 void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -273,7 +294,12 @@ std::string visible(const std::string& text)
 // Runs the program; the dialogue, if any, steers what is written to its input.
 class Session {
 public:
-    explicit Session(const Run& request) : request_(request)
+    explicit Session(const Run& request)
+        : request_(request),
+          // A path is taken from the folder the tests run in, not from the run's own.
+          program_(request.program.find('/') == std::string::npos
+                       ? std::filesystem::path(request.program)
+                       : std::filesystem::absolute(request.program))
     {
         if (request.dialogue.empty()) {
             to_send_ = request.input;
@@ -289,7 +315,7 @@ public:
     Outcome play()
     {
         const std::filesystem::path folder = make_folder();
-        std::filesystem::path executable = request_.program;
+        std::filesystem::path executable = program_;
         try {
             for (const auto& [name, content] : request_.files) {
                 write_file(folder / name, content);
@@ -315,7 +341,7 @@ private:
     void clean_up(const std::filesystem::path& executable, const std::filesystem::path& folder)
     {
         remove_folder(folder);
-        if (executable != request_.program) {
+        if (executable != program_) {
             remove_folder(executable.parent_path());
         }
     }
@@ -328,13 +354,8 @@ private:
             fail("pipe");
         }
         std::signal(SIGPIPE, SIG_IGN);
-        const pid_t child = fork();
-        if (child < 0) {
-            fail("fork");
-        }
-        if (child == 0) {
-            start_child(request_, executable, folder, input[0], output[1], errors[1]);
-        }
+        const pid_t child =
+            start_process(request_, executable, folder, input[0], output[1], errors[1]);
         close(input[0]);
         close(output[1]);
         close(errors[1]);
@@ -394,11 +415,21 @@ private:
             }
             if (outcome_.out.size() != before) {
                 last_progress = Clock::now();
+            } else if (output_open && input_ >= 0 && quiet_answers_to_come() &&
+                       Clock::now() - last_progress > quiet) {
+                outcome_.answered_after.push_back(outcome_.out.size());
+                to_send_ += request_.answers_when_quiet[outcome_.answered_after.size() - 1] + "\n";
+                send_or_close();
+                last_progress = Clock::now();  // the next answer waits for quiet again
             }
         }
     }
 
     bool waiting_for_output() const { return next_answer_ < expected_so_far_.size(); }
+    bool quiet_answers_to_come() const
+    {
+        return outcome_.answered_after.size() < request_.answers_when_quiet.size();
+    }
 
     // Sends the next answer once the output before it has appeared.
     void advance_dialogue()
@@ -432,7 +463,7 @@ private:
                 to_send_.clear();
             }
         }
-        if (to_send_.empty() && !waiting_for_output()) {
+        if (to_send_.empty() && !waiting_for_output() && !quiet_answers_to_come()) {
             close_input();
         }
     }
@@ -470,15 +501,13 @@ private:
     }
 
     const Run& request_;
+    const std::filesystem::path program_;
     Outcome outcome_;
     std::string to_send_;
     std::vector<std::string> expected_so_far_;  // output expected before each answer
     std::size_t next_answer_ = 0;
     int input_ = -1;
 };
-
-const std::string open_mark = "\xC2\xAB";   // «
-const std::string close_mark = "\xC2\xBB";  // »
 
 }  // namespace
 
@@ -526,6 +555,12 @@ Outcome run(const Run& request)
     return Session(with_program).play();
 }
 
+pid_t start(const Run& request, const std::filesystem::path& folder, int input, int output,
+            int errors)
+{
+    return start_process(request, request.program, folder, input, output, errors);
+}
+
 Outcome play(const std::string& typed, std::optional<std::time_t> clock)
 {
     Run request;
@@ -562,152 +597,6 @@ std::vector<int> values_after_seed(std::time_t second, int count, int lowest, in
         value = value % (highest - lowest + 1) + lowest;
     }
     return values;
-}
-
-Transcript parse_transcript(const std::string& text)
-{
-    Transcript transcript;
-    std::string body = text;
-    static const std::regex clock_line(R"(^% clock (\d+)\n)");
-    std::smatch found;
-    if (std::regex_search(body, found, clock_line)) {
-        transcript.clock = static_cast<std::time_t>(std::stoll(found[1]));
-        body = found.suffix();
-    }
-    static const std::regex end_mark(R"(\[(exit \d+|signal SIG[A-Z0-9]+)\]\n?$)");
-    if (std::regex_search(body, found, end_mark)) {
-        transcript.end = found[1];
-        body.erase(static_cast<std::size_t>(found.position(0)));
-    }
-    static const std::regex misplaced_end(R"(^\[(exit \d+|signal SIG[A-Z0-9]+)\]$)",
-                                          std::regex::multiline);
-    if (std::regex_search(body, found, misplaced_end)) {
-        throw std::runtime_error("the end mark [" + found[1].str() +
-                                 "] stands before the end of the transcript");
-    }
-    std::size_t at = 0;
-    std::string output;
-    for (;;) {
-        const std::size_t open = body.find(open_mark, at);
-        if (body.find(close_mark, at) < open) {
-            throw std::runtime_error("an answer closed with » was not opened with «");
-        }
-        if (open == std::string::npos) {
-            break;
-        }
-        const std::size_t close = body.find(close_mark, open);
-        if (close == std::string::npos) {
-            throw std::runtime_error("an answer opened with « is not closed with »");
-        }
-        if (body.find(open_mark, open + open_mark.size()) < close) {
-            throw std::runtime_error("an answer opened with « holds another «");
-        }
-        output += body.substr(at, open - at);
-        const std::size_t answer_start = open + open_mark.size();
-        transcript.dialogue.push_back(
-            {output, body.substr(answer_start, close - answer_start) + "\n"});
-        output.clear();
-        at = close + close_mark.size();
-        if (at < body.size() && body[at] == '\n') {
-            ++at;  // the line break the player typed
-        }
-    }
-    transcript.output_after = output + body.substr(at);
-    return transcript;
-}
-
-std::vector<Transcript> sessions_in_markdown(const std::string& text)
-{
-    std::vector<Transcript> sessions;
-    std::istringstream lines(text);
-    std::string line;
-    std::string block;
-    bool inside = false;
-    while (std::getline(lines, line)) {
-        if (!inside && line == "```session") {
-            inside = true;
-            block.clear();
-        } else if (inside && line == "```") {
-            inside = false;
-            sessions.push_back(parse_transcript(block));
-            sessions.back().name =
-                sessions.size() == 1 ? "readme" : "readme-" + std::to_string(sessions.size());
-        } else if (inside) {
-            block += line + "\n";
-        }
-    }
-    if (inside) {
-        throw std::runtime_error("a ```session block is not closed with ```");
-    }
-    return sessions;
-}
-
-std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        throw std::runtime_error("cannot read " + file.string());
-    }
-    std::ostringstream content;
-    content << stream.rdbuf();
-    try {
-        if (file.extension() == ".md") {
-            return sessions_in_markdown(content.str());
-        }
-        Transcript transcript = parse_transcript(content.str());
-        transcript.name = file.stem().string();
-        return {transcript};
-    } catch (const std::runtime_error& fault) {
-        throw std::runtime_error(file.string() + ": " + fault.what());
-    }
-}
-
-namespace {
-
-// The text as a JSON string: the bytes as they are, but for the quote, the
-// backslash and the control characters, which are escaped.
-std::string json_string(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + '"';
-}
-
-}  // namespace
-
-std::string transcripts_as_json(const std::vector<Transcript>& transcripts)
-{
-    std::string json = "{\"transcripts\": [";
-    for (std::size_t i = 0; i < transcripts.size(); ++i) {
-        const Transcript& transcript = transcripts[i];
-        json += i == 0 ? "\n  " : ",\n  ";
-        json += "{\"name\": " + json_string(transcript.name) +
-                ", \"clock\": " + (transcript.clock ? std::to_string(*transcript.clock) : "null") +
-                ", \"dialogue\": [";
-        for (std::size_t j = 0; j < transcript.dialogue.size(); ++j) {
-            const Exchange& exchange = transcript.dialogue[j];
-            json += (j == 0 ? "" : ", ") + std::string("{\"output_before\": ") +
-                    json_string(exchange.output_before) +
-                    ", \"answer\": " + json_string(exchange.answer) + "}";
-        }
-        json += "], \"output_after\": " + json_string(transcript.output_after) +
-                ", \"end\": " + (transcript.end ? json_string(*transcript.end) : "null") + "}";
-    }
-    return json + (transcripts.empty() ? "]}\n" : "\n]}\n");
 }
 
 std::string first_difference(const std::string& expected, const std::string& actual)

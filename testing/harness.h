@@ -2,6 +2,8 @@
 // Each run gets a fresh temporary working folder, the input it is given, and a time limit.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -11,27 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "transcript.h"
+
 namespace harness {
 
-// One answer of a dialogue: the output that must have appeared before it is typed.
-struct Exchange {
-    std::string output_before;
-    std::string answer;  // sent as typed, the line break included
-};
-
 struct Run {
-    std::string program;                 // path of the executable; empty for the program under test
+    // The executable's path (or a name looked up on PATH); empty for the program under test.
+    std::string program;
     std::vector<std::string> arguments;  // none for the programs of the collection
     // Everything typed, sent at once; standard input is then closed.
     std::string input;
     // Instead of `input`: answers sent one by one, each only after the output
     // before it has appeared, so a prompt that was not flushed is caught.
     std::vector<Exchange> dialogue;
+    // Instead of both: answers each typed (with its line break) once the program
+    // has written nothing for a moment, to draft a transcript of a real run.
+    std::vector<std::string> answers_when_quiet;
     std::map<std::string, std::string> files;  // placed in the working folder first
     // Runs in the test before the program starts, e.g. to make the folder read-only.
     std::function<void(const std::filesystem::path& folder)> prepare;
-    std::optional<std::time_t> clock;      // a fixed calendar time for the program
-    std::vector<std::string> environment;  // extra NAME=VALUE settings
+    std::optional<std::time_t> clock;  // a fixed calendar time for the program
+    // Changes to the environment the tests run in, in order: NAME=VALUE sets
+    // NAME (in place of the value it had), NAME alone takes it out.
+    std::vector<std::string> environment;
     std::chrono::milliseconds time_limit{10'000};
     // Run as an ordinary user even when the tests run as root, so that file
     // permissions hold (root may write into a read-only folder). The folder and
@@ -47,6 +51,8 @@ struct Outcome {
     bool timed_out = false;
     // What the dialogue expected and did not see (empty when it went as written).
     std::string dialogue_fault;
+    // For answers_when_quiet: how much output had come when each answer was typed.
+    std::vector<std::size_t> answered_after;
     std::map<std::string, std::string> files;  // regular files left in the folder
 
     // "exit 0", "signal SIGABRT" or "timed out".
@@ -54,6 +60,13 @@ struct Outcome {
 };
 
 Outcome run(const Run& request);
+
+// Starts the run's program (with its arguments, environment and clock) in
+// `folder` with its standard input, output and error on the descriptors given,
+// and leaves it running: for a test that watches a program while it runs.
+// Gives its process id; the caller waits for it.
+pid_t start(const Run& request, const std::filesystem::path& folder, int input, int output,
+            int errors);
 
 // The commonest run: everything typed at once to the program under test, at a
 // fixed second when one is given.
@@ -89,36 +102,6 @@ std::vector<int> draws_after_seed(std::time_t second, int count);
 // rand() % (highest - lowest + 1) + lowest: the scores or winners of a program
 // that makes all its draws alike.
 std::vector<int> values_after_seed(std::time_t second, int count, int lowest, int highest);
-
-// A transcript shows a whole dialogue as it stands on the terminal: the
-// program's output, each answer in «» followed by the line break that the
-// player typed, and, at the very end, how the program ended: [exit N] or
-// [signal NAME]. A first line "% clock N" fixes the calendar time at second N.
-// Standard error is not part of it: a test that checks it plays the transcript
-// with play_transcript and looks at the outcome.
-struct Transcript {
-    std::string name;  // the .session file's stem, or "readme", "readme-2", ...
-    std::vector<Exchange> dialogue;
-    std::string output_after;  // output after the last answer
-    std::optional<std::string> end;
-    std::optional<std::time_t> clock;
-};
-
-// Throws std::runtime_error on a malformed transcript (an answer not closed, a »
-// without its «, an end mark that is not last).
-Transcript parse_transcript(const std::string& text);
-
-// Every ```session block of a Markdown file, named "readme", "readme-2", ...
-std::vector<Transcript> sessions_in_markdown(const std::string& text);
-
-// The transcripts of a file: a .session file is one, a README.md holds one in
-// each ```session block. Throws std::runtime_error when the file cannot be read
-// or is malformed.
-std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file);
-
-// The transcripts as one JSON object, {"transcripts": [...]}, for scripts that
-// replay them elsewhere (under wine, in a browser) and must read them alike.
-std::string transcripts_as_json(const std::vector<Transcript>& transcripts);
 
 // Plays the transcript against the program; empty when everything matched,
 // otherwise a description of the first difference.

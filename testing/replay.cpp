@@ -2,9 +2,19 @@
 // Usage:
 //   replay PROGRAM FILE   plays FILE, a .session transcript or a README.md whose
 //                         ```session blocks are played one after the other
+//   replay --crlf PROGRAM FILE
+//                         plays FILE as a console of Windows shows it: every line
+//                         break CR LF, both ways, and an abort ending with status 3
 //   replay --parse FILE   prints the transcripts of FILE as one JSON object, for
 //                         scripts that play them elsewhere (under wine, in a browser)
+//   replay --list FOLDER...
+//                         prints the files that hold the transcripts of each
+//                         program's folder, one a line: the one finder of them
+//   replay --record PROGRAM [--clock SECOND] ANSWER...
+//                         plays the answers to PROGRAM, each once it has been quiet
+//                         for a moment, and prints what happened as a transcript
 //   replay --faketime     prints where the build found libfaketime
+#include <ctime>
 #include <iostream>
 #include <stdexcept>
 
@@ -13,13 +23,44 @@
 namespace {
 
 const char* const usage =
-    "usage: replay PROGRAM TRANSCRIPT\n"
+    "usage: replay [--crlf] PROGRAM TRANSCRIPT\n"
     "       replay --parse TRANSCRIPT\n"
+    "       replay --list FOLDER...\n"
+    "       replay --record PROGRAM [--clock SECOND] ANSWER...\n"
     "       replay --faketime\n";
 
-int play(const std::string& program, const std::string& file)
+std::string with_crlf(const std::string& text)
 {
-    const std::vector<harness::Transcript> transcripts = harness::transcripts_in_file(file);
+    std::string converted;
+    for (const char c : text) {
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return converted;
+}
+
+// The transcript as a console of Windows gives it: each line break of the output
+// and of the answers is CR LF, and an abort ends a program with status 3.
+harness::Transcript on_windows_console(harness::Transcript transcript)
+{
+    for (harness::Exchange& exchange : transcript.dialogue) {
+        exchange.output_before = with_crlf(exchange.output_before);
+        exchange.answer = with_crlf(exchange.answer);
+    }
+    transcript.output_after = with_crlf(transcript.output_after);
+    if (transcript.end == "signal SIGABRT") {
+        transcript.end = "exit 3";
+    }
+    return transcript;
+}
+
+int play(const std::string& program, const std::string& file, bool crlf)
+{
+    std::vector<harness::Transcript> transcripts = harness::transcripts_in_file(file);
+    if (crlf) {
+        for (harness::Transcript& transcript : transcripts) {
+            transcript = on_windows_console(transcript);
+        }
+    }
     if (transcripts.empty()) {
         std::cerr << file << ": no session to play\n";
         return 1;
@@ -37,6 +78,37 @@ int play(const std::string& program, const std::string& file)
     return failures == 0 ? 0 : 1;
 }
 
+// A draft of the program's transcript, from a real run with these answers.
+int record(const std::string& program, std::vector<std::string> answers)
+{
+    harness::Run run;
+    run.program = program;
+    if (answers.size() >= 2 && answers[0] == "--clock") {
+        run.clock = static_cast<std::time_t>(std::stoll(answers[1]));
+        answers.erase(answers.begin(), answers.begin() + 2);
+    }
+    run.answers_when_quiet = answers;
+    const harness::Outcome outcome = harness::run(run);
+    harness::Transcript draft;
+    draft.clock = run.clock;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < outcome.answered_after.size(); ++i) {
+        const std::size_t until = outcome.answered_after[i];
+        draft.dialogue.push_back({outcome.out.substr(shown, until - shown), answers[i] + "\n"});
+        shown = until;
+    }
+    draft.output_after = outcome.out.substr(shown);
+    if (outcome.exit_status || outcome.signal) {
+        draft.end = outcome.end();
+    }
+    std::cout << harness::transcript_text(draft);
+    if (!draft.end) {
+        std::cerr << "replay: the program " << outcome.end() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -51,8 +123,22 @@ int main(int argc, char** argv)
             std::cout << harness::transcripts_as_json(harness::transcripts_in_file(arguments[1]));
             return 0;
         }
+        if (arguments.size() >= 2 && arguments[0] == "--list") {
+            for (std::size_t i = 1; i < arguments.size(); ++i) {
+                for (const auto& file : harness::transcript_files(arguments[i])) {
+                    std::cout << file.string() << "\n";
+                }
+            }
+            return 0;
+        }
+        if (arguments.size() >= 2 && arguments[0] == "--record") {
+            return record(arguments[1], {arguments.begin() + 2, arguments.end()});
+        }
         if (arguments.size() == 2 && !arguments[0].starts_with("--")) {
-            return play(arguments[0], arguments[1]);
+            return play(arguments[0], arguments[1], false);
+        }
+        if (arguments.size() == 3 && arguments[0] == "--crlf") {
+            return play(arguments[1], arguments[2], true);
         }
     } catch (const std::runtime_error& fault) {
         std::cerr << "replay: " << fault.what() << "\n";

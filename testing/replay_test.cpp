@@ -2,6 +2,11 @@
 // and the settings a run gives its program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "harness.h"
 
 namespace {
@@ -35,7 +40,10 @@ TEST(Replay, ParsesASessionFileIntoItsDialogue)
               "  {\"name\": \"buying_a_camel\", \"clock\": 1767225600, \"dialogue\": ["
               "{\"output_before\": \"Welcome to the store.\\n\", \"answer\": \"3\\n\"}, "
               "{\"output_before\": \"You bought a \\\"Camel\\\"\\n\", \"answer\": \"Ann Bob\\n\"}"
-              "], \"output_after\": \"See ya!\\u0009Bye\\n\", \"end\": \"exit 0\"}\n"
+              "], \"output_after\": \"See ya!\\u0009Bye\\n\", \"end\": \"exit 0\", "
+              "\"text\": \"% clock 1767225600\\nWelcome to the store.\\n\xC2\xAB"
+              "3\xC2\xBB\\nYou bought a \\\"Camel\\\"\\n\xC2\xAB"
+              "Ann Bob\xC2\xBB\\nSee ya!\\u0009Bye\\n[exit 0]\\n\"}\n"
               "]}\n");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.end(), "exit 0");
@@ -54,11 +62,14 @@ TEST(Replay, ParsesEverySessionBlockOfAReadme)
               "{\"transcripts\": [\n"
               "  {\"name\": \"readme\", \"clock\": null, \"dialogue\": ["
               "{\"output_before\": \"Hello\\n\", \"answer\": \"Ann\\n\"}], "
-              "\"output_after\": \"Hello Ann\\n\", \"end\": \"exit 0\"},\n"
+              "\"output_after\": \"Hello Ann\\n\", \"end\": \"exit 0\", "
+              "\"text\": \"Hello\\n\xC2\xAB"
+              "Ann\xC2\xBB\\nHello Ann\\n[exit 0]\\n\"},\n"
               "  {\"name\": \"readme-2\", \"clock\": null, \"dialogue\": [], "
-              "\"output_after\": \"Aborted\\n\", \"end\": \"signal SIGABRT\"},\n"
+              "\"output_after\": \"Aborted\\n\", \"end\": \"signal SIGABRT\", "
+              "\"text\": \"Aborted\\n[signal SIGABRT]\\n\"},\n"
               "  {\"name\": \"readme-3\", \"clock\": null, \"dialogue\": [], "
-              "\"output_after\": \"No end\\n\", \"end\": null}\n"
+              "\"output_after\": \"No end\\n\", \"end\": null, \"text\": \"No end\\n\"}\n"
               "]}\n");
     EXPECT_EQ(outcome.end(), "exit 0");
 }
@@ -103,19 +114,79 @@ TEST(Replay, AnAnswerKeepsItsSpacesAndEmptyAnswersCount)
     EXPECT_EQ(transcript.clock, std::nullopt);
 }
 
-// A setting of the run takes the place of the one the tests inherited: a program
-// sees only the first of two settings of one name.
-TEST(Harness, ARunsSettingsReplaceInheritedOnes)
+// A draft types each answer once the program is quiet, in the form that is
+// read back; a program that ends before its answers leaves the rest untyped.
+TEST(Replay, RecordsADraftOfARealRun)
+{
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("replay-test-" + std::to_string(getpid()));
+    std::ofstream(script) << "#!/bin/sh\nprintf 'Name? '\nread name\necho \"Hi $name\"\n"
+                             "printf 'Again? '\nread again\nexit 3\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const struct {
+        std::vector<std::string> answers;
+        std::string draft;
+    } cases[] = {
+        {{"Ann Bob", "no"},
+         "Name? \xC2\xAB"
+         "Ann Bob\xC2\xBB\nHi Ann Bob\nAgain? \xC2\xAB"
+         "no\xC2\xBB\n[exit 3]\n"},
+        {{"--clock", "1767225600", "Ann", "no", "left"},
+         "% clock 1767225600\nName? \xC2\xAB"
+         "Ann\xC2\xBB\nHi Ann\nAgain? \xC2\xAB"
+         "no\xC2\xBB\n[exit 3]\n"},
+    };
+    for (const auto& c : cases) {
+        harness::Run run;
+        run.program = REPLAY_PATH;
+        run.arguments = {"--record", script.string()};
+        run.arguments.insert(run.arguments.end(), c.answers.begin(), c.answers.end());
+        const harness::Outcome outcome = harness::run(run);
+        EXPECT_EQ(outcome.out, c.draft);
+        EXPECT_EQ(outcome.end(), "exit 0") << outcome.err;
+        EXPECT_EQ(harness::transcript_text(harness::parse_transcript(outcome.out)), c.draft);
+    }
+    std::filesystem::remove(script);
+}
+
+// Under --crlf a transcript is played as a console of Windows shows it: CR LF
+// both ways, and an abort as status 3.
+TEST(Replay, PlaysATranscriptAsAWindowsConsoleShowsIt)
+{
+    const std::filesystem::path script =
+        std::filesystem::temp_directory_path() / ("replay-crlf-" + std::to_string(getpid()));
+    std::ofstream(script)
+        << "#!/bin/sh\nprintf 'Name?\\r\\n'\nread name\n"
+           "[ \"$name\" = \"$(printf 'Ann\\r')\" ] && printf 'Hi Ann\\r\\n'\nexit 3\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    harness::Run run;
+    run.program = REPLAY_PATH;
+    run.arguments = {"--crlf", script.string(), "abort.session"};
+    run.files = {{"abort.session",
+                  "Name?\n\xC2\xAB"
+                  "Ann\xC2\xBB\nHi Ann\n[signal SIGABRT]\n"}};
+    const harness::Outcome outcome = harness::run(run);
+    EXPECT_EQ(outcome.out, "1 passed, 0 failed\n");
+    EXPECT_EQ(outcome.end(), "exit 0") << outcome.err;
+    std::filesystem::remove(script);
+}
+
+// A setting of the run takes the place of the one the tests inherited (a program
+// sees only the first of two settings of one name); a name alone takes it out.
+TEST(Harness, ARunsSettingsReplaceOrRemoveInheritedOnes)
 {
     ::setenv("TZ", "Europe/Paris", 1);
+    ::setenv("COLLECTION_TAKEN_OUT", "1", 1);
     harness::Run run;
-    run.program = "/usr/bin/env";
-    run.environment = {"TZ=Asia/Tokyo"};
+    run.program = "env";
+    run.environment = {"TZ=Asia/Tokyo", "COLLECTION_TAKEN_OUT", "COLLECTION_EMPTY="};
     run.clock = 1767225600;
     const harness::Outcome outcome = harness::run(run);
     EXPECT_EQ(outcome.out.find("TZ=Europe/Paris"), std::string::npos);
     EXPECT_NE(outcome.out.find("\nTZ=Asia/Tokyo\n"), std::string::npos);
     EXPECT_NE(outcome.out.find("FAKETIME="), std::string::npos);
+    EXPECT_EQ(outcome.out.find("COLLECTION_TAKEN_OUT"), std::string::npos);
+    EXPECT_NE(outcome.out.find("\nCOLLECTION_EMPTY=\n"), std::string::npos);
 }
 
 }  // namespace

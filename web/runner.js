@@ -84,7 +84,7 @@ function guarded(work) {
 }
 
 // The window programs' screen: canvases and dialogs of the page
-// (windows/platform/canvas/). The page's answers come back as messages.
+// (platform/canvas/). The page's answers come back as messages.
 const windowEvents = [];  // close requests not yet taken: {surface}
 let eventWaiter = null;   // the program's wait for one: {resume, timer}
 let boxAnswer = null;     // the open message box's answer

@@ -121,8 +121,7 @@ int main()
               << "You get off the ship and are standing on the \n"
               << "wharf. \n \n";
 
-    // One scene after another, for as many moves as the player makes: each visit
-    // returns before the next begins, so a long stay needs no more memory than a short one.
+    // One scene after another: each scene plays and says which one comes next.
     Scene current = Scene::wharf;
     while (current != Scene::story_over) {
         current = play_scene(current);

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "../seek_trace.h"
-#include "../shell_run.h"
 #include "harness.h"
+#include "seek_trace.h"
+#include "shell_run.h"
 
 namespace {
 
@@ -124,7 +124,8 @@ TEST(FileCipher, AFileThatFailsLeavesTheRosterAndEnds)
          {{"dragons.txt", roster}},
          folder_named("output1.txt"),
          {{"dragons.txt", roster}, {"output2.txt", ""}}},
-        // The second pass reads the device back: it must not read on for ever.
+        // The second pass reads the device back, which never ends: the pass stops
+        // at the size the source had when it began.
         {"writes to output1.txt fail",
          {{"dragons.txt", big_roster}},
          full_device_named("output1.txt"),

@@ -54,8 +54,7 @@ std::int32_t CipherPass::source_size()
 
 void CipherPass::transform()
 {
-    // The pass handles the bytes the source holds when it starts, and no more: a
-    // device such as /dev/full, which output1.txt might name, never ends.
+    // The pass handles the bytes the source holds when it starts, and no more.
     const std::int32_t bytes_to_handle = source_size();
     std::int32_t offset = 0;  // bytes handled: the position of the next byte in both files
     source_.seekg(offset, std::ios::beg);

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "../shell_run.h"
 #include "harness.h"
+#include "shell_run.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "../seek_trace.h"
-#include "../shell_run.h"
 #include "harness.h"
+#include "seek_trace.h"
+#include "shell_run.h"
 
 namespace {
 

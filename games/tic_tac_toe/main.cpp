@@ -15,7 +15,7 @@ public:
     void place_o(int row, int column) { cells_[cell_index(row, column)] = 'O'; }
     bool is_taken(int row, int column) const { return cells_[cell_index(row, column)] != ' '; }
     // 'X' or 'O' for the first line of three found, ' ' while there is none.
-    int winner() const;
+    char winner() const;
     void show() const;
 
 private:
@@ -27,7 +27,7 @@ private:
 
     int columns_;
     int rows_;
-    std::vector<int> cells_;  // character codes, row by row
+    std::vector<char> cells_;  // ' ', 'X' or 'O', row by row
 };
 
 Board::Board()
@@ -37,10 +37,10 @@ Board::Board()
     cells_.assign(9, ' ');
 }
 
-int Board::winner() const
+char Board::winner() const
 {
     // The eight lines, in the order they are looked at; X is tried before O on each.
-    const int lines[8][3] = {
+    const std::size_t lines[8][3] = {
         // the rows, from the top
         {0, 1, 2},
         {3, 4, 5},
@@ -53,12 +53,10 @@ int Board::winner() const
         {0, 4, 8},
         {2, 4, 6},
     };
-    const int marks[] = {'X', 'O'};
+    const char marks[] = {'X', 'O'};
     for (const auto& line : lines) {
-        for (const int mark : marks) {
-            if (cells_[static_cast<std::size_t>(line[0])] == mark &&
-                cells_[static_cast<std::size_t>(line[1])] == mark &&
-                cells_[static_cast<std::size_t>(line[2])] == mark) {
+        for (const char mark : marks) {
+            if (cells_[line[0]] == mark && cells_[line[1]] == mark && cells_[line[2]] == mark) {
                 return mark;
             }
         }
@@ -70,9 +68,9 @@ void Board::show() const
 {
     std::cout << std::endl;
     for (int row = 0; row < rows_; ++row) {
-        std::cout << static_cast<char>(cells_[cell_index(row, 0)]);
+        std::cout << cells_[cell_index(row, 0)];
         for (int column = 1; column < columns_; ++column) {
-            std::cout << " | " << static_cast<char>(cells_[cell_index(row, column)]);
+            std::cout << " | " << cells_[cell_index(row, column)];
         }
         std::cout << std::endl << "-----------" << std::endl;
     }
@@ -149,7 +147,7 @@ int main()
     }
     board->show();
 
-    const int result = board->winner();
+    const char result = board->winner();
     if (result == 'X') {
         std::cout << "\nPlayer one, you win!";
     } else if (result == 'O') {

@@ -56,12 +56,14 @@ std::string Store::buy(int number)
 std::string Store::menu_text() const
 {
     std::string text;
-    for (std::size_t i = 0; i < stock.size(); ++i) {
+    char number = '1';
+    for (const Item& item : stock) {
         text += "[";
-        text += static_cast<char>('1' + i);
-        text += "]Buy a " + stock[i].name + " ($";
-        text += static_cast<char>('0' + stock[i].price);
+        text += number;
+        text += "]Buy a " + item.name + " ($";
+        text += static_cast<char>('0' + item.price);
         text += ")\n";
+        ++number;
     }
     return text;
 }

@@ -3,8 +3,6 @@
 // and the coins that are left over, with negative numbers included.
 #include <iostream>
 #include <limits>
-#include <optional>
-#include <string>
 
 #include "console.h"
 
@@ -49,6 +47,6 @@ int main()
     }
 
     // The closing word is only waited for; when the input has ended, the story is over anyway.
-    [[maybe_unused]] const std::optional<std::string> closing_word = console().read_word_or_end();
+    console().read_word_or_end();
     return 0;
 }

@@ -37,19 +37,20 @@ int ask_bet(int snail)
 }
 
 // The change of money: twice the bet for a win, the bet lost otherwise. It is a
-// long long because twice an int may not fit in an int.
+// long long because twice an int may not fit in an int (nor may minus the lowest int).
 long long run_race(int bet, int snail)
 {
+    const long long stake = bet;
     const int winner = std::rand() % 3 + 1;
     std::cout << "And the snails are off" << std::endl;
     std::cout << "Look at them GO!!!" << std::endl;
     std::cout << "The winner is snail " << winner;
     if (snail == winner) {
         std::cout << " You Win!" << std::endl;
-        return 2LL * bet;
+        return 2 * stake;
     }
     std::cout << " You loose " << bet << " dollars." << std::endl;
-    return -static_cast<long long>(bet);
+    return -stake;
 }
 
 // No snail has the number 0, so watching always ends with 0 dollars lost.

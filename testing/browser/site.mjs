@@ -2,10 +2,10 @@
 // Debian's Chromium through playwright-core, and plays a transcript in a page
 // as the native replay does: each answer typed only once the program waits.
 import {execFileSync} from 'node:child_process';
-import {createReadStream, existsSync, readdirSync, readFileSync, statSync} from 'node:fs';
+import {createReadStream, existsSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {cpus} from 'node:os';
-import {dirname, extname, join, normalize, relative} from 'node:path';
+import {basename, dirname, extname, join, normalize, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {after, before} from 'node:test';
 import {chromium} from 'playwright-core';
@@ -81,23 +81,23 @@ export async function freshPage(browser, options = {}) {
   return page;
 }
 
-// Every transcript of the collection: each .session file and each README's
-// ```session blocks, read by the collection's one transcript parser.
-export function transcripts() {
+// Every transcript of the collection (or of the programs the catalogue gives
+// `trait`), found and read by the collection's one transcript player (replay
+// --list and --parse).
+export function transcripts(trait = '') {
   if (!existsSync(REPLAY)) {
     throw new Error(`no transcript parser at ${REPLAY}: build it with cmake --build --preset ci --target replay`);
   }
   const found = [];
   for (const line of execFileSync('python3', ['-c',
     'import sys; sys.path.insert(0, "scripts"); import catalogue\n' +
-    'for p in catalogue.programs(): print(p.group + "/" + p.name)'], {cwd: TOP, encoding: 'utf-8'})
-      .trim().split('\n')) {
-    const folder = join(TOP, line);
+    'for p in catalogue.programs():\n' +
+    '    if not sys.argv[1] or p.has(sys.argv[1]): print(p.group + "/" + p.name)', trait],
+    {cwd: TOP, encoding: 'utf-8'}).trim().split('\n')) {
     const name = line.split('/')[1];
-    for (const file of readdirSync(folder).sort()) {
-      if (!file.endsWith('.session') && file !== 'README.md') continue;
-      const path = join(folder, file);
-      if (file === 'README.md' && !/^```session$/m.test(readFileSync(path, 'utf-8'))) continue;
+    const files = execFileSync(REPLAY, ['--list', join(TOP, line)], {encoding: 'utf-8'});
+    for (const path of files.split('\n').filter(Boolean)) {
+      const file = basename(path);
       const parsed = JSON.parse(execFileSync(REPLAY, ['--parse', path], {encoding: 'utf-8'}));
       parsed.transcripts.forEach((transcript, index) => {
         const where = `${line}/${file}` + (parsed.transcripts.length > 1 ? ` #${index + 1}` : '');
@@ -106,17 +106,6 @@ export function transcripts() {
     }
   }
   return found;
-}
-
-// The transcript's text as the page's Copy session gives it.
-export function transcriptText(transcript) {
-  let text = transcript.clock === null ? '' : `% clock ${transcript.clock}\n`;
-  for (const {output_before: before, answer} of transcript.dialogue) {
-    text += `${before}«${answer.replace(/\n$/, '')}»\n`;
-  }
-  text += transcript.output_after;
-  if (transcript.end) text += `[${transcript.end}]\n`;
-  return text;
 }
 
 const state = (page) => page.locator('#terminal').getAttribute('data-state');
@@ -144,11 +133,14 @@ export async function type(page, line) {
 }
 
 // Plays the transcript in `page`; gives the first difference, or '' when it went as written.
+// The page's Copy session must give the transcript's text as written (transcript.text):
+// before each answer, all of it up to that answer's «.
 export async function replay(page, site, transcript) {
   await open(page, site, transcript.program, transcript.clock);
-  let expected = transcript.clock === null ? '' : `% clock ${transcript.clock}\n`;
-  for (const [index, {output_before: before, answer}] of transcript.dialogue.entries()) {
-    expected += before;
+  const whole = transcript.text;
+  const answers = [...whole.matchAll(/«/g)].map((found) => found.index);
+  for (const [index, {answer}] of transcript.dialogue.entries()) {
+    const expected = whole.slice(0, answers[index]);
     const now = await settled(page);
     const shown = await page.evaluate(() => window.collection.session());
     if (now !== 'waiting' || shown !== expected) {
@@ -156,14 +148,12 @@ export async function replay(page, site, transcript) {
           `${now === 'waiting' ? 'waited' : 'had ended'}\n` + difference(expected, shown);
     }
     await type(page, answer.replace(/\n$/, ''));
-    expected += `«${answer.replace(/\n$/, '')}»\n`;
   }
   // As the native harness does, the input is closed once every answer is in.
   if (await settled(page).catch(() => 'running') === 'waiting') await page.click('#end-input');
   await page.waitForFunction(() => document.getElementById('terminal').dataset.state === 'ended',
       null, {timeout: 15000}).catch(() => {});
   const shown = await page.evaluate(() => window.collection.session());
-  const whole = transcriptText(transcript);
   if (transcript.end === null) {
     // A transcript without an ending: only the screen counts.
     const screen = shown.replace(/\[(exit \d+|signal SIG[A-Z0-9]+)\]\n$/, '');

@@ -7,16 +7,16 @@ Checks, each counted once as passed, failed or skipped:
   build/NAME          every program of the catalogue was built as a .exe that needs
                       no DLL beyond the system's own; the window programs import the
                       user, GDI and DirectDraw libraries they call
-  NAME/session/...    every transcript of the console programs, read by the transcript
-                      player itself (replay --parse) and replayed against the .exe with
-                      the line breaks that the Windows console writes (CR LF);
-                      transcripts that fix the clock are skipped, the clock cannot be
-                      fixed under wine
+  NAME/session/...    every transcript file of the console programs, found and replayed
+                      by the transcript player (replay --list, replay --crlf) against
+                      the .exe with the line breaks that the Windows console writes
+                      (CR LF); transcripts that fix the clock are skipped, the clock
+                      cannot be fixed under wine
   files/...           the roster programs on the 58-byte CR LF roster
   abnormal/...        the abnormal ends, told apart by their messages (under wine an
                       abort and a failed assertion both end with status 3)
   output/...          output that changes from run to run, checked by its form
-  window/...          the window programs in a real X display (Xvfb): screenshots,
+  window/...          the window programs on a virtual display: screenshots,
                       keys typed into the window, closing from outside, exit statuses
 
 The last line is "N passed, N failed, N skipped"; the exit status is 1 on any failure.
@@ -26,7 +26,6 @@ import contextlib
 import json
 import os
 import re
-import select
 import shutil
 import subprocess
 import sys
@@ -175,9 +174,6 @@ def check_built(program):
 
 # ---------------------------------------------------------------- transcripts
 
-OPEN, CLOSE = "\u00ab", "\u00bb"  # « and », around an answer
-
-
 def parsed_transcripts(path):
     """The transcripts of a .session file or a README, as the transcript player reads
     them (replay --parse), so that the two cannot read a transcript differently."""
@@ -188,34 +184,14 @@ def parsed_transcripts(path):
     return json.loads(done.stdout)["transcripts"]
 
 
-def for_windows(transcript):
-    """The transcript as the Windows build plays it, or None when it fixes the clock.
-
-    The console of Windows ends every line with CR LF, both ways: each line break of
-    the program's output becomes CR LF, and each answer is typed with CR LF (the
-    player's CR goes inside the «», since the player always sends the LF itself).
-    An abort ends a Windows program with status 3."""
-    if transcript["clock"] is not None:
-        return None
-    text = ""
-    for exchange in transcript["dialogue"]:
-        answer = exchange["answer"][:-1]  # the line break is typed after the »
-        text += exchange["output_before"].replace("\n", "\r\n") + OPEN + answer + "\r" + CLOSE + "\n"
-    text += transcript["output_after"].replace("\n", "\r\n")
-    end = transcript["end"]
-    if end:
-        text += "[" + ("exit 3" if end == "signal SIGABRT" else end) + "]\n"
-    return text
-
-
-def transcripts_of(program):
-    """Every transcript of the program: its .session files and the ```session blocks
-    of its README, each with its name."""
-    paths = sorted(program.folder.glob("*.session"))
-    readme = program.folder / "README.md"
-    if readme.exists():
-        paths.append(readme)
-    return [transcript for path in paths for transcript in parsed_transcripts(path)]
+def transcript_files(program):
+    """The files that hold the program's transcripts, where the transcript player
+    finds them (replay --list)."""
+    found = subprocess.run([str(REPLAY), "--list", str(program.folder)], capture_output=True,
+                           text=True, timeout=30, check=False)
+    if found.returncode != 0:
+        raise ValueError(found.stderr.strip() or f"replay --list {program.folder} failed")
+    return [Path(path) for path in found.stdout.splitlines()]
 
 
 wrappers_lock = threading.Lock()
@@ -236,21 +212,18 @@ def wrapper_for(program):
     return wrapper
 
 
-def replay_check(program, transcript):
-    name = transcript["name"]
+def replay_check(program, path):
+    name = "readme" if path.name == "README.md" else path.stem
 
     def test():
-        windows = for_windows(transcript)
-        if windows is None:
+        if any(transcript["clock"] is not None for transcript in parsed_transcripts(path)):
             return "skip: fixes the clock"
         if not program.exe.exists():
             return f"{program.exe} is missing"
-        path = WORK / "sessions" / program.name / f"{name}.session"
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(windows.encode())
-        done = subprocess.run([str(REPLAY), str(wrapper_for(program)), str(path)],
-                              capture_output=True, text=True, timeout=120,
-                              env=CONSOLE)
+        # Played as the console of Windows shows it: CR LF both ways, an abort
+        # ending with status 3.
+        done = subprocess.run([str(REPLAY), "--crlf", str(wrapper_for(program)), str(path)],
+                              capture_output=True, text=True, timeout=120, env=CONSOLE)
         return None if done.returncode == 0 else (done.stdout + done.stderr).strip()
     return f"{program.group}/{program.name}/session/{name}", test
 
@@ -369,29 +342,17 @@ def pointer_check(program):
 
 
 class Display:
-    """An Xvfb server on a free display number."""
+    """A virtual display of its own (testing/virtual-display), kept until close()."""
 
     def __init__(self, size):
-        read_end, write_end = os.pipe()
-        self.log = open(WORK / f"xvfb-{size}.log", "wb")
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=self.log, stderr=self.log)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            ready, _, _ = select.select([read_end], [], [], 0.5)
-            if ready:
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    break
-                number += chunk
-        os.close(read_end)
-        if not number.strip():
+        self.log = open(WORK / f"display-{size}.log", "wb")
+        self.holder = subprocess.Popen([str(TOP / "testing" / "virtual-display"), f"{size}x24"],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=self.log)
+        self.name = self.holder.stdout.readline().decode().strip()
+        if not self.name:
             self.close()
-            raise RuntimeError(f"Xvfb did not start (see {self.log.name})")
-        self.name = ":" + number.decode().strip()
+            raise RuntimeError(f"no virtual display (see {self.log.name})")
         self.width, self.height = (int(side) for side in size.split("x"))
 
     def environment(self):
@@ -434,11 +395,8 @@ class Display:
         return self.tool("xdotool", "windowfocus", "--sync", window, "key", keys)
 
     def close(self):
-        self.server.terminate()
-        try:
-            self.server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
+        self.holder.stdin.close()  # the display ends with its holder's input
+        self.holder.wait(timeout=10)
         self.log.close()
 
 
@@ -481,7 +439,7 @@ class Picture:
 
 @contextlib.contextmanager
 def wine_in_display(size):
-    """A display of that size (Xvfb) with a wine of its own started in it, so that wine's
+    """A display of that size with a wine of its own started in it, so that wine's
     desktop belongs to that display; both end when the block ends."""
     display = Display(size)
     try:
@@ -727,12 +685,11 @@ def main():
               for program in programs]
     for program in console:
         try:
-            transcripts = transcripts_of(program)
+            files = transcript_files(program)
         except ValueError as error:
             checks.append((f"{program.group}/{program.name}/session", lambda error=error: str(error)))
             continue
-        for transcript in transcripts:
-            checks.append(replay_check(program, transcript))
+        checks += [replay_check(program, path) for path in files]
     for title, name, placed, out, files in FILE_CASES:
         checks.append(file_check(title, by_name[name], placed, out, files))
     checks.append(assert_check(by_name["assert_demo"]))

@@ -3,14 +3,27 @@
 // erases the ball where it was, draws it where it is and moves it on.
 #include "ball.h"
 
-int ball_x = 0;
-int ball_y = 0;
-int drawn_x = 0;
-int drawn_y = 0;
-int step_x = 5;
-int step_y = 5;
-
 namespace {
+
+// The ball, in client-area pixels, kept from one tick to the next. Set by
+// start_ball when the window is made.
+int ball_x;   // left edge of the ball at the next tick
+int ball_y;   // top edge of the ball at the next tick
+int drawn_x;  // left edge of the square drawn at the last tick
+int drawn_y;  // top edge of that square
+int step_x;   // +5 or -5: added to ball_x at every tick
+int step_y;   // +5 or -5: added to ball_y at every tick
+
+// A new window starts with the ball in its top-left corner, heading down and to the right.
+void start_ball()
+{
+    ball_x = 0;
+    ball_y = 0;
+    drawn_x = 0;
+    drawn_y = 0;
+    step_x = 5;
+    step_y = 5;
+}
 
 void move_ball(HWND window)
 {
@@ -50,6 +63,7 @@ LRESULT CALLBACK ball_window_proc(HWND window, UINT message, WPARAM wParam, LPAR
 {
     switch (message) {
     case WM_CREATE:
+        start_ball();
         SetTimer(window, ball_timer, tick_period, nullptr);
         return 0;
     case WM_DESTROY:

@@ -22,13 +22,7 @@ using Position = std::pair<int, int>;
 
 class BouncingBall : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        memory_platform::reset();
-        // The ball as the program starts with it.
-        ball_x = ball_y = drawn_x = drawn_y = 0;
-        step_x = step_y = 5;
-    }
+    void SetUp() override { memory_platform::reset(); }
 
     // Runs the program until its window is closed after `ticks` timer ticks.
     int run(int width, int height, int ticks, std::function<void(int)> before_tick = {})
@@ -131,11 +125,13 @@ TEST_F(BouncingBall, TimerRunsFromCreationUntilClosingEndsTheLoopWithZero)
 
 TEST_F(BouncingBall, OneTickErasesDrawsMovesAndBouncesInThatOrder)
 {
-    run(200, 100, 1);
+    run(200, 100, 2);
     const std::vector<std::string>& calls = memory_platform::calls();
     auto first = std::find(calls.begin(), calls.end(), "GetDC");
     ASSERT_NE(first, calls.end());
     const std::vector<std::string> tick(first, first + 8);
+    auto second = std::find(first + 1, calls.end(), "GetDC");
+    ASSERT_GE(calls.end() - second, 8);
     EXPECT_EQ(tick,
               (std::vector<std::string>{"GetDC",
                                         "SelectObject white brush",
@@ -146,8 +142,10 @@ TEST_F(BouncingBall, OneTickErasesDrawsMovesAndBouncesInThatOrder)
                                         "SelectObject white brush",
                                         "ReleaseDC"}));
     EXPECT_EQ(memory_platform::device_contexts_held(), 0);
-    EXPECT_EQ((std::vector<int>{ball_x, ball_y, drawn_x, drawn_y, step_x, step_y}),
-              (std::vector<int>{5, 5, 0, 0, 5, 5}));
+    // The next tick erases the square drawn at the first and draws one step on.
+    EXPECT_EQ((std::vector<std::string>{second[2], second[4]}),
+              (std::vector<std::string>{"FillRect 0 0 30 30 white brush",
+                                        "Ellipse 5 5 35 35 gray brush"}));
 }
 
 TEST_F(BouncingBall, FirstTickDrawsAGrayDiscWithABlackOutlineInTheCorner)
@@ -270,6 +268,7 @@ TEST_F(BouncingBall, AShrunkClientHoldsTheBallUntilItGrowsAgain)
 TEST_F(BouncingBall, OnlyTheLastBallIsLeftOnTheClientArea)
 {
     run(100, 60, 47);
+    const auto [drawn_x, drawn_y] = drawn_positions().back();
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 100; ++x) {
             const bool in_last_square =

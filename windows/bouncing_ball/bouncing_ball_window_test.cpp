@@ -47,7 +47,7 @@ BallOnScreen look_for_ball(const Screenshot& shot, const Area& window)
 TEST(BouncingBallWindow, ShowsTheBallAndEndsWithZeroWhenClosed)
 {
     VirtualDisplay screen("640x480x24");
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     const unsigned long window = screen.wait_for_window("The Bouncing Ball Program");
     ASSERT_NE(window, 0u) << program.errors();
     const Area area = screen.area_of(window);
@@ -73,6 +73,15 @@ TEST(BouncingBallWindow, ShowsTheBallAndEndsWithZeroWhenClosed)
 
     screen.close_window(window);
     EXPECT_EQ(program.wait_for_exit(), 0) << program.errors();
+}
+
+TEST(BouncingBallWindow, EndsWithZeroWhenAskedTo)
+{
+    VirtualDisplay screen;
+    RunningProgram program(PROGRAM_PATH, on(screen));
+    ASSERT_NE(screen.wait_for_window("The Bouncing Ball Program"), 0u) << program.errors();
+    program.ask_to_end();
+    EXPECT_EQ(program.wait_for_exit(5s), 0) << program.errors();
 }
 
 TEST(BouncingBallWindow, WithoutADisplaySaysSoInItsOwnLineAndFails)

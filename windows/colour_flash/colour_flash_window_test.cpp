@@ -57,8 +57,9 @@ TEST(ColourFlashOnScreen, FillsTheWholeScreenWithTheDrawnValueEveryThreeSeconds)
 
     VirtualDisplay screen("800x600x16");
     std::vector<std::string> settings = harness::frozen_clock(second);
-    settings.push_back("DISPLAY=" + screen.name());
-    settings.push_back("WAYLAND_DISPLAY=");
+    for (const std::string& setting : on(screen)) {
+        settings.push_back(setting);
+    }
     RunningProgram program(PROGRAM_PATH, settings);
     const unsigned long window = screen.wait_for_window("The Random Color Program");
     ASSERT_NE(window, 0u) << program.errors();
@@ -87,7 +88,7 @@ TEST(ColourFlashOnScreen, AScreenThatCannotTakeTheModeGivesOneErrorBoxAndIsStill
     // that cannot switch to 800 x 600. Only the display mode depends on the
     // screen, so its message is the one box.
     VirtualDisplay screen("1024x768x16");
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     const unsigned long box = screen.wait_for_window("Error");
     ASSERT_NE(box, 0u) << "no message box \"Error\": " << program.errors();
     std::this_thread::sleep_for(300ms);
@@ -104,6 +105,15 @@ TEST(ColourFlashOnScreen, AScreenThatCannotTakeTheModeGivesOneErrorBoxAndIsStill
     ASSERT_NE(window, 0u);
     screen.close_window(window);
     EXPECT_EQ(program.wait_for_exit(), 0) << program.errors();
+}
+
+TEST(ColourFlashOnScreen, EndsWhenAskedToWhileItsErrorBoxIsShown)
+{
+    VirtualDisplay screen("1024x768x16");
+    RunningProgram program(PROGRAM_PATH, on(screen));
+    ASSERT_NE(screen.wait_for_window("Error"), 0u) << program.errors();
+    program.ask_to_end();
+    EXPECT_EQ(program.wait_for_exit(5s), 0) << program.errors();
 }
 
 TEST(ColourFlashOnScreen, WithoutADisplaySaysSoInItsOwnLineAndFails)

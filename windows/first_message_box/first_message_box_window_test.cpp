@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, MessageBoxOnScreen,
 TEST_P(MessageBoxOnScreen, EndsWithTheButtonChosen)
 {
     VirtualDisplay screen;
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     const unsigned long box = screen.wait_for_window(caption);
     ASSERT_NE(box, 0u) << "no window titled \"" << caption << "\": " << program.errors();
     std::this_thread::sleep_for(300ms);
@@ -64,7 +64,7 @@ TEST(MessageBoxOnScreen, ClickingAButtonEndsWithIt)
     };
     for (const Click& click : {Click{"OK", 135, 1}, Click{"Cancel", 45, 2}}) {
         VirtualDisplay screen;
-        RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+        RunningProgram program(PROGRAM_PATH, on(screen));
         const unsigned long box = screen.wait_for_window(caption);
         ASSERT_NE(box, 0u) << program.errors();
         std::this_thread::sleep_for(300ms);
@@ -81,7 +81,7 @@ TEST(MessageBoxOnScreen, ClickingAButtonEndsWithIt)
 TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
 {
     VirtualDisplay screen;
-    RunningProgram program(PROGRAM_PATH, {"DISPLAY=" + screen.name(), "WAYLAND_DISPLAY="});
+    RunningProgram program(PROGRAM_PATH, on(screen));
     const unsigned long box = screen.wait_for_window(caption);
     ASSERT_NE(box, 0u) << program.errors();
     std::this_thread::sleep_for(500ms);
@@ -108,6 +108,16 @@ TEST(MessageBoxOnScreen, ShowsTheIconBesideTheTextAndTwoButtons)
     EXPECT_GT(area.width, 200);
     screen.close_window(box);
     EXPECT_EQ(program.wait_for_exit(), 2);
+}
+
+TEST(MessageBoxOnScreen, EndsWhenAskedToWhileTheBoxIsShown)
+{
+    VirtualDisplay screen;
+    RunningProgram program(PROGRAM_PATH, on(screen));
+    ASSERT_NE(screen.wait_for_window(caption), 0u) << program.errors();
+    program.ask_to_end();
+    program.wait_for_exit(5s);
+    EXPECT_FALSE(program.running()) << program.errors();
 }
 
 TEST(MessageBoxWithoutDisplay, SaysSoInItsOwnLineAndFails)

@@ -1,6 +1,8 @@
-// virtual_display: Xvfb, a program under it, and an Xlib connection that
-// closes windows and sends keys as a user would.
+// virtual_display: a display of our own, a program on it, and an Xlib connection
+// that closes windows and sends keys as a user would.
 #include "virtual_display.h"
+
+#include "harness.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,17 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace window_testing {
 namespace {
@@ -36,63 +33,24 @@ std::string temporary_path(const std::string& stem)
         .string();
 }
 
-// This process's environment with the changes applied.
-std::vector<std::string> environment_with(const std::vector<std::string>& changes)
+int open_for_writing(const std::string& path)
 {
-    std::vector<std::string> settings;
-    for (char** setting = environ; *setting != nullptr; ++setting) {
-        settings.emplace_back(*setting);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) {
+        throw std::runtime_error("cannot write " + path);
     }
-    for (const std::string& change : changes) {
-        const std::string name = change.substr(0, change.find('=') + 1);
-        std::erase_if(settings, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
-        if (change.size() > name.size()) {
-            settings.push_back(change);
-        }
-    }
-    return settings;
+    return file;
 }
 
-[[noreturn]] void exec_with(const std::vector<std::string>& arguments,
-                            const std::vector<std::string>& settings)
+// Starts the command with its standard input and output on the descriptors given
+// and its errors in the file `errors`.
+pid_t start_with(harness::Run run, int input, int output, const std::string& errors)
 {
-    std::vector<std::string> args = arguments;
-    std::vector<std::string> env = settings;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    for (std::string& setting : env) {
-        envp.push_back(setting.data());
-    }
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-}
-
-void redirect(int fd, const std::string& path)
-{
-    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (file >= 0) {
-        dup2(file, fd);
-        close(file);
-    }
-}
-
-// Runs a command to its end; true when it exited with 0.
-bool run_command(const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& environment)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        redirect(STDOUT_FILENO, "/dev/null");
-        exec_with(arguments, environment_with(environment));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int errors_file = open_for_writing(errors);
+    const pid_t child =
+        harness::start(run, std::filesystem::current_path(), input, output, errors_file);
+    close(errors_file);
+    return child;
 }
 
 std::string title_of(Display* display, Window window)
@@ -118,40 +76,35 @@ std::uint32_t Screenshot::at(int x, int y) const
 
 VirtualDisplay::VirtualDisplay(const std::string& screen)
 {
-    int number_pipe[2];
-    if (pipe(number_pipe) != 0) {
-        throw std::runtime_error("no pipe for the display number");
+    int hold[2], name[2];
+    if (pipe2(hold, O_CLOEXEC) != 0 || pipe2(name, O_CLOEXEC) != 0) {
+        throw std::runtime_error("no pipe for the display");
     }
-    server_ = fork();
-    if (server_ == 0) {
-        close(number_pipe[0]);
-        redirect(STDOUT_FILENO, "/dev/null");
-        redirect(STDERR_FILENO, "/dev/null");
-        exec_with({"Xvfb",
-                   "-displayfd",
-                   std::to_string(number_pipe[1]),
-                   "-screen",
-                   "0",
-                   screen,
-                   "-nolisten",
-                   "tcp"},
-                  environment_with({}));
-    }
-    close(number_pipe[1]);
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
+    harness::Run run;
+    run.program = VIRTUAL_DISPLAY_COMMAND;
+    run.arguments = {screen};
+    const std::string errors = temporary_path("display") + ".log";
+    holder_ = start_with(run, hold[0], name[1], errors);
+    close(hold[0]);
+    close(name[1]);
+    hold_ = hold[1];
+    // It writes the display's name once the display accepts connections.
     char c = 0;
-    while (read(number_pipe[0], &c, 1) == 1 && c != '\n') {
-        number += c;
+    while (read(name[0], &c, 1) == 1 && c != '\n') {
+        name_ += c;
     }
-    close(number_pipe[0]);
-    if (number.empty()) {
-        throw std::runtime_error("Xvfb did not start");
+    close(name[0]);
+    std::ifstream log(errors);
+    const std::string said{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(errors);
+    if (name_.empty()) {
+        stop();
+        throw std::runtime_error("no virtual display: " + said);
     }
-    name_ = ":" + number;
     connection_ = XOpenDisplay(name_.c_str());
     if (connection_ == nullptr) {
-        throw std::runtime_error("cannot connect to Xvfb on " + name_);
+        stop();
+        throw std::runtime_error("cannot connect to the virtual display " + name_);
     }
 }
 
@@ -160,10 +113,24 @@ VirtualDisplay::~VirtualDisplay()
     if (connection_ != nullptr) {
         XCloseDisplay(x_display(connection_));
     }
-    if (server_ > 0) {
-        kill(server_, SIGTERM);
-        waitpid(server_, nullptr, 0);
+    stop();
+}
+
+void VirtualDisplay::stop()
+{
+    if (hold_ >= 0) {
+        close(hold_);
+        hold_ = -1;
     }
+    if (holder_ > 0) {
+        waitpid(holder_, nullptr, 0);
+        holder_ = -1;
+    }
+}
+
+std::vector<std::string> on(const VirtualDisplay& display)
+{
+    return {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY"};
 }
 
 unsigned long VirtualDisplay::wait_for_window(const std::string& title,
@@ -248,13 +215,12 @@ Screenshot VirtualDisplay::screenshot()
     Display* display = x_display(connection_);
     shot.width = DisplayWidth(display, DefaultScreen(display));
     shot.height = DisplayHeight(display, DefaultScreen(display));
-    const std::string path = temporary_path("screenshot") + ".rgb";
-    if (run_command({"import", "-window", "root", "-depth", "8", "rgb:" + path},
-                    {"DISPLAY=" + name_})) {
-        std::ifstream file(path, std::ios::binary);
-        shot.rgb.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::filesystem::remove(path);
+    harness::Run import;
+    import.program = "import";
+    import.arguments = {"-window", "root", "-depth", "8", "rgb:-"};
+    import.environment = {"DISPLAY=" + name_};
+    const harness::Outcome taken = harness::run(import);
+    shot.rgb.assign(taken.out.begin(), taken.out.end());
     const int bytes = shot.width * shot.height * 3;
     if (shot.rgb.size() != static_cast<std::size_t>(bytes)) {
         throw std::runtime_error("import gave no screenshot of " + name_);
@@ -265,13 +231,12 @@ Screenshot VirtualDisplay::screenshot()
 RunningProgram::RunningProgram(const std::string& path, const std::vector<std::string>& environment)
     : errors_path_(temporary_path("errors"))
 {
-    const std::vector<std::string> settings = environment_with(environment);
-    child_ = fork();
-    if (child_ == 0) {
-        redirect(STDOUT_FILENO, "/dev/null");
-        redirect(STDERR_FILENO, errors_path_);
-        exec_with({path}, settings);
-    }
+    harness::Run run;
+    run.program = path;
+    run.environment = environment;
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    child_ = start_with(run, nothing, nothing, errors_path_);
+    close(nothing);
 }
 
 RunningProgram::~RunningProgram()
@@ -301,6 +266,13 @@ std::optional<int> RunningProgram::wait_for_exit(std::chrono::milliseconds limit
         return std::nullopt;
     }
     return WEXITSTATUS(status_);
+}
+
+void RunningProgram::ask_to_end()
+{
+    if (running()) {
+        kill(child_, SIGTERM);
+    }
 }
 
 std::string RunningProgram::errors() const

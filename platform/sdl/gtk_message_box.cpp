@@ -1,5 +1,6 @@
 // gtk_message_box: the desktop's message box, a GTK dialog: the caption as its
 // title, the icon and the text side by side, and the buttons asked for.
+#include <SDL.h>
 #include <gtk/gtk.h>
 
 #include "backend.h"
@@ -19,6 +20,17 @@ bool gtk_ready()
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
     return ready;
+}
+
+// SDL turns SIGTERM and SIGINT into a quit event, which only the program's
+// message loop reads. While a box is shown the box looks for one itself: it
+// closes and leaves the event queued, so the message loop ends the program next.
+gboolean close_on_quit(gpointer dialog)
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_QuitRequested()) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -60,7 +72,9 @@ Answer show_message_box(SurfaceId, const std::string& text, const std::string& c
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_focus(ok);
 
+    const guint quit_watch = g_timeout_add(50, close_on_quit, dialog);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    g_source_remove(quit_watch);
     gtk_widget_destroy(dialog);
     while (gtk_events_pending()) {
         gtk_main_iteration();

@@ -26,7 +26,8 @@ struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// An X server of our own (Xvfb), on a free display number that it picks.
+// A display of our own, started by testing/virtual-display as every stage starts
+// one; it ends with this object.
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(const std::string& screen = "640x480x24");  // width x height x depth
@@ -50,22 +51,27 @@ public:
     Screenshot screenshot();
 
 private:
-    pid_t server_ = -1;
+    void stop();
+
+    pid_t holder_ = -1;
+    int hold_ = -1;  // the holder's standard input: the display ends when it is closed
     std::string name_;
     void* connection_ = nullptr;
 };
 
 // The settings for RunningProgram that leave a program no display at all. Without
 // XDG_RUNTIME_DIR too, so that the desktop's libraries add no warnings of their own.
-inline const std::vector<std::string> no_display{
-    "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="};
+inline const std::vector<std::string> no_display{"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+
+// The settings that put a program on this display.
+std::vector<std::string> on(const VirtualDisplay& display);
 
 // A program started with its own environment; killed if it is still running
 // when this goes out of scope.
 class RunningProgram {
 public:
-    // `environment`: NAME=VALUE settings added to (or, with an empty value, taken
-    // out of) this process's environment.
+    // `environment`: changes to this process's environment, as harness::Run takes
+    // them (NAME=VALUE sets NAME, NAME alone takes it out).
     RunningProgram(const std::string& path, const std::vector<std::string>& environment);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
@@ -75,6 +81,8 @@ public:
     // after the limit, or when a signal ended it.
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit = 10s);
     bool running();
+    // Asks the program to end, as `kill` or the system's shutdown does (SIGTERM).
+    void ask_to_end();
     std::string errors() const;  // what it wrote on standard error
 
 private:

@@ -1,0 +1,1 @@
+// guess: the one program of this tree that both list.

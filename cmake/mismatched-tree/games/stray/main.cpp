@@ -1,0 +1,1 @@
+// stray: a folder that the catalogue does not list.
