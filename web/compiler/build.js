@@ -146,6 +146,10 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
   }
   const random = readFileSync(join(TOP, 'web', 'glibc_random.cpp'), 'utf-8');
   inputs.push(random);
+  const llvm = join(cache, 'llvm-sources');
+  execFileSync(join(HERE, 'exception-sources'), [llvm], {stdio: 'inherit'});
+  const runtime = exceptionRuntimeFiles(llvm);
+  inputs.push(JSON.stringify(EXCEPTION_RUNTIME), ...runtimeInputs(runtime));
   const key = sha256(...inputs);
   const cached = join(cache, `collection-${key}.tar`);
   if (existsSync(cached)) return readTar(new Uint8Array(readFileSync(cached)));
@@ -173,9 +177,74 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
     tree = await step(runLLVM, ['ar', 'rcs', `lib${name}.a`, ...objects], tree);
     outputs.push({name: `lib/lib${name}.a`, text: tree[`lib${name}.a`]});
   }
+  outputs.push(...await buildExceptionRuntime(runClang, runLLVM, manifest, runtime));
   const entries = fileEntries(outputs, COLLECTION);
   writeFileSync(cached, writeTar(entries));
   return entries;
+}
+
+// The C++ ABI library and unwinder built with WebAssembly's exception handling,
+// for the programs that throw and catch: LLVM's own, from Debian's source package
+// (web/compiler/exception-sources), where the published sysroot has them built
+// without. Each program that uses exceptions links this library instead.
+const EXCEPTION_RUNTIME = {
+  abi: ['abort_message', 'cxa_aux_runtime', 'cxa_default_handlers', 'cxa_demangle', 'cxa_exception',
+    'cxa_exception_storage', 'cxa_guard', 'cxa_handlers', 'cxa_personality', 'cxa_vector',
+    'cxa_virtual', 'fallback_malloc', 'private_typeinfo', 'stdlib_exception', 'stdlib_stdexcept',
+    'stdlib_typeinfo', 'stdlib_new_delete'],
+  options: ['-std=c++20', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-fvisibility=hidden',
+    '-D_LIBCXXABI_BUILDING_LIBRARY', '-D_LIBCPP_BUILDING_LIBRARY', '-DLIBCXXABI_USE_LLVM_UNWINDER',
+    '-D_LIBCXXABI_HAS_NO_THREADS', '-D_LIBCPP_DISABLE_EXTERN_TEMPLATE',
+    '-Iabi/include', '-Ilibcxx/src', '-Iunwind/include', '-Ialigned'],
+  unwinder: ['-std=c11', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-D_LIBUNWIND_HAS_NO_THREADS',
+    '-D_LIBUNWIND_HIDE_SYMBOLS', '-Iunwind/include'],
+};
+
+function folderTree(folder) {
+  const tree = {};
+  for (const entry of readdirSync(folder, {withFileTypes: true})) {
+    const path = join(folder, entry.name);
+    tree[entry.name] = entry.isDirectory() ? folderTree(path) : new Uint8Array(readFileSync(path));
+  }
+  return tree;
+}
+
+function exceptionRuntimeFiles(llvm) {
+  const tree = {
+    abi: folderTree(join(llvm, 'libcxxabi')),
+    unwind: folderTree(join(llvm, 'libunwind')),
+    libcxx: {src: {include: folderTree(join(llvm, 'libcxx', 'src', 'include'))}},
+    // The one private header of the libc++ of its own release that it includes.
+    aligned: {__memory: {'aligned_alloc.h': new Uint8Array(
+        readFileSync(join(llvm, 'libcxx', 'include', '__memory', 'aligned_alloc.h')))}},
+    'cpp_exception.S': readFileSync(join(HERE, 'cpp_exception.S'), 'utf-8'),
+  };
+  // The compiler's file system reads '..' as '.', so the one header that the
+  // demangler reaches as "../abort_message.h" is put where it is looked for.
+  tree.abi.src.demangle['abort_message.h'] = tree.abi.src['abort_message.h'];
+  return tree;
+}
+
+function runtimeInputs(tree, prefix = '') {
+  return Object.entries(tree).flatMap(([name, entry]) => entry instanceof Uint8Array ||
+      typeof entry === 'string' ? [`${prefix}${name}`, entry] : runtimeInputs(entry, `${prefix}${name}/`));
+}
+
+async function buildExceptionRuntime(runClang, runLLVM, manifest, runtime) {
+  let tree = runtime;
+  const objects = [];
+  for (const source of EXCEPTION_RUNTIME.abi) {
+    tree = await step(runClang, ['clang++', ...EXCEPTION_RUNTIME.options, '-c', `abi/src/${source}.cpp`,
+      '-o', `${source}.o`], tree);
+    objects.push(`${source}.o`);
+  }
+  tree = await step(runClang, ['clang', ...EXCEPTION_RUNTIME.unwinder, '-c', 'unwind/src/Unwind-wasm.c',
+    '-o', 'unwind.o'], tree);
+  tree = await step(runLLVM, ['ar', 'rcs', 'libc++abi.a', ...objects, 'unwind.o'], tree);
+  tree = await step(runClang, ['clang', '-fwasm-exceptions', '-c', 'cpp_exception.S', '-o',
+    'cpp_exception.o'], tree);
+  return [{name: 'lib/exceptions/libc++abi.a', text: tree['libc++abi.a']},
+    {name: 'lib/exceptions/cpp_exception.o', text: tree['cpp_exception.o']}];
 }
 
 function manifestFor(warnings) {
@@ -189,12 +258,16 @@ function manifestFor(warnings) {
     // assertions as the release build has them; no exceptions unless caught.
     language: ['-std=c++20', '-Os', '-DNDEBUG'],
     warnings,
-    exceptions: [],
+    // A program that throws or catches: WebAssembly's exception handling, and
+    // the ABI library built with it (compiled without the precompiled headers,
+    // which are made without).
+    exceptions: ['-fwasm-exceptions'],
     precompiled: `${root}/standard.pch`,
     libraries,
     // A program's stack as large as a desktop program may count on, and no names.
     link: ['-Wl,-z,stack-size=1048576', '-s'],
-    exceptionLink: [],
+    exceptionLink: ['-fwasm-exceptions', `${root}/lib/exceptions/cpp_exception.o`,
+      `-L${root}/lib/exceptions`],
     always: [`${root}/lib/glibc_random.o`],
   };
 }
@@ -240,7 +313,7 @@ function programJobs(site, manifest) {
   const key = sha256(JSON.stringify(manifest));
   return catalogue.programs.map((entry) => {
     const files = entry.sources.map(({name, path}) => ({name, text: readFileSync(join(site, path), 'utf-8')}));
-    const program = {libraries: entry.libraries, exceptions: entry.exceptions};
+    const program = {libraries: entry.libraries};
     return {name: entry.name, program, files,
       key: sha256(key, JSON.stringify(program), ...files.flatMap(({name, text}) => [name, text]))};
   });

@@ -70,7 +70,7 @@ export class Compiler {
       return new Promise((resolve, reject) => {
         this.waiting.set(id, {resolve, reject});
         this.worker.postMessage({type: 'compile', id,
-          program: {libraries: program.libraries, exceptions: program.exceptions}, files: all});
+          program: {libraries: program.libraries}, files: all});
       });
     });
     this.queue = run.catch(() => {});

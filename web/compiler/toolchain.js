@@ -48,12 +48,19 @@ function collector() {
   return take;
 }
 
+// Whether the program throws or catches exceptions (a word of its code, not
+// of a comment or a literal): then it is compiled and linked with them.
+const COMMENTS_AND_LITERALS = /\/\/.*$|\/\*[\s\S]*?\*\/|"(\\.|[^"\\\n])*"|'(\\.|[^'\\\n])*'/gm;
+export function usesExceptions(files) {
+  return files.some(({text}) => /\b(throw|try|catch)\b/.test(text.replace(COMMENTS_AND_LITERALS, ' ')));
+}
+
 // The options of one program's compile: the language, the collection's warnings,
 // the precompiled headers (when the program is built without exceptions) and
 // the shared libraries' headers.
 export function compileOptions(manifest, program, files) {
   const options = [...manifest.language, ...manifest.warnings];
-  if (program.exceptions) {
+  if (usesExceptions(files)) {
     options.push(...manifest.exceptions);
   } else {
     options.push('-fno-exceptions', '-include-pch', manifest.precompiled);
@@ -65,13 +72,13 @@ export function compileOptions(manifest, program, files) {
   return [...options, ...includeFolders(files)];
 }
 
-export function linkOptions(manifest, program) {
+export function linkOptions(manifest, program, files) {
   const options = [...manifest.link];
   for (const library of program.libraries) {
     const found = manifest.libraries[library];
     if (found) options.push(found.archive);
   }
-  options.push(...(program.exceptions ? manifest.exceptionLink : []));
+  options.push(...(usesExceptions(files) ? manifest.exceptionLink : []));
   return [...options, ...manifest.always];
 }
 
@@ -91,7 +98,7 @@ export async function buildProgram(runClang, manifest, program, files) {
       tree = await runClang(['clang++', ...compile, '-c', name, '-o', object], tree, options);
       objects.push(object);
     }
-    tree = await runClang(['clang++', ...objects, ...linkOptions(manifest, program),
+    tree = await runClang(['clang++', ...objects, ...linkOptions(manifest, program, files),
       '-o', 'program.wasm'], tree, options);
   } catch (error) {
     if (!(error && typeof error.code === 'number')) throw error;
