@@ -454,8 +454,16 @@ function finish(end) {
 
 // How a run that did not return ends: an exit, an abort (the trap that abort()
 // and a failed assertion end in), or a crash, as the signals of a native run.
+// An exception that nothing caught leaves the program without its termination
+// handler (the unwinder finds no handler and hands it to the runner); it ends
+// as std::terminate's default does.
 function ending(error) {
   if (error instanceof ProgramExit) return `exit ${error.status}`;
+  if (error instanceof WebAssembly.Exception) {
+    postMessage({type: 'output', stream: 2,
+      bytes: encoder.encode('terminate called after an exception that nothing caught\n')});
+    return 'signal SIGABRT';
+  }
   if (error instanceof WebAssembly.RuntimeError && /unreachable/i.test(error.message)) {
     return 'signal SIGABRT';
   }

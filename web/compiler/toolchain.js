@@ -82,6 +82,13 @@ export function linkOptions(manifest, program, files) {
   return [...options, ...manifest.always];
 }
 
+// The compiler names a header that it found beside the file including it as
+// "./ball.h"; the page names it "ball.h", as the program's sources do.
+function namedAsShown(messages, files) {
+  const names = files.map(({name}) => name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('|');
+  return messages.replace(new RegExp(`(^|\\s)\\./(${names}):`, 'gm'), '$1$2:');
+}
+
 // Compiles and links `files` ([{name, text}], the program's sources and headers)
 // with `runClang` from @yowasp/clang. Gives {ok, messages, wasm}: messages are
 // what the compiler wrote, wasm the linked program (null when it failed).
@@ -102,7 +109,7 @@ export async function buildProgram(runClang, manifest, program, files) {
       '-o', 'program.wasm'], tree, options);
   } catch (error) {
     if (!(error && typeof error.code === 'number')) throw error;
-    return {ok: false, messages: messages.text(), wasm: null};
+    return {ok: false, messages: namedAsShown(messages.text(), files), wasm: null};
   }
-  return {ok: true, messages: messages.text(), wasm: tree['program.wasm']};
+  return {ok: true, messages: namedAsShown(messages.text(), files), wasm: tree['program.wasm']};
 }
