@@ -483,9 +483,16 @@ async function start({program, clock, files: given, wasm}) {
     finish('signal SIGABRT');
     return;
   }
-  const module = wasm ? await WebAssembly.compile(wasm) :
-    await WebAssembly.compileStreaming(fetch(`programs/${program}.wasm`));
-  const instance = await WebAssembly.instantiate(module, importsFor(module));
+  let instance;
+  try {
+    const module = wasm ? await WebAssembly.compile(wasm) :
+      await WebAssembly.compileStreaming(fetch(`programs/${program}.wasm`));
+    instance = await WebAssembly.instantiate(module, importsFor(module));
+  } catch (error) {
+    postMessage({type: 'output', stream: 2, bytes: encoder.encode(`The program could not be loaded: ${error}\n`)});
+    finish('signal SIGABRT');
+    return;
+  }
   memory = instance.exports.memory;
   try {
     await WebAssembly.promising(instance.exports._start)();

@@ -10,7 +10,9 @@ let compiler = null;  // {runClang, manifest}, once loaded
 // The compiler's files, each kept in Cache Storage under its name and hash
 // (manifest.json), so a new build's files replace the old ones.
 async function cachingFetch(manifest, report, fetch) {
-  const cache = await caches.open(CACHE);
+  // Cache Storage is there only on https and on this machine's own addresses.
+  const cache = self.caches ? await caches.open(CACHE) : {keys: async () => [], match: async () => undefined,
+    put: async () => {}, delete: async () => {}};
   const kept = new Map((await cache.keys()).map((request) => [new URL(request.url).pathname, request]));
   return async (url) => {
     const name = new URL(url).pathname.split('/').pop();
