@@ -35,12 +35,6 @@ let memory = null;     // the program's memory, once it is instantiated
 let clockSecond = null;
 let finished = false;
 
-class ProgramExit {
-  constructor(status) {
-    this.status = status;
-  }
-}
-
 const view = () => new DataView(memory.buffer);
 const bytesAt = (pointer, length) => new Uint8Array(memory.buffer, pointer, length);
 const textAt = (pointer, length) => decoder.decode(bytesAt(pointer, length));
@@ -205,8 +199,12 @@ const system = {
     }
     return ERRNO.success;
   },
+  // The program ends here and never goes on: it stays suspended while the run is
+  // reported as ended. (Thrown instead, the end could be caught by the
+  // program's own catch (...) on its way out.)
   proc_exit(status) {
-    throw new ProgramExit(status);
+    finish(`exit ${status}`);
+    return new Promise(() => {});
   },
   sched_yield: () => ERRNO.success,
   fd_prestat_get(fd, pointer) {
@@ -427,7 +425,7 @@ function cString(pointer) {
 }
 
 // The calls that may wait; each suspends the program until its promise is kept.
-const WAITING = {wasi_snapshot_preview1: ['fd_read'], canvas: ['wait', 'message_box']};
+const WAITING = {wasi_snapshot_preview1: ['fd_read', 'proc_exit'], canvas: ['wait', 'message_box']};
 
 function importsFor(module) {
   const given = {wasi_snapshot_preview1: system, canvas};
@@ -452,13 +450,12 @@ function finish(end) {
   postMessage({type: 'ended', end, files: folderFiles()});
 }
 
-// How a run that did not return ends: an exit, an abort (the trap that abort()
-// and a failed assertion end in), or a crash, as the signals of a native run.
-// An exception that nothing caught leaves the program without its termination
-// handler (the unwinder finds no handler and hands it to the runner); it ends
-// as std::terminate's default does.
+// How a run that did not return ends: an abort (the trap that abort() and a
+// failed assertion end in) or a crash, as the signals of a native run.
+// An exception that nothing caught reaches the runner only where the program's
+// own catch around main (web/compiler/uncaught_exceptions.cpp) cannot take it,
+// as in the making of a global object; it ends as std::terminate's default does.
 function ending(error) {
-  if (error instanceof ProgramExit) return `exit ${error.status}`;
   if (error instanceof WebAssembly.Exception) {
     postMessage({type: 'output', stream: 2,
       bytes: encoder.encode('terminate called after an exception that nothing caught\n')});

@@ -150,6 +150,15 @@ describe('a change runs as a native build of it does', () => {
       source: '#include <iostream>\n#include <stdexcept>\nint main() {\n    std::cout << "before" << std::endl;\n' +
         '    throw std::runtime_error("lost");\n}\n',
       answers: []},
+    {what: 'a termination handler for an exception that nothing catches',
+      source: '#include <cstdlib>\n#include <exception>\n#include <iostream>\nint main() {\n' +
+        '    std::set_terminate([] {\n        std::cout << "handled" << std::endl;\n        std::exit(4);\n    });\n' +
+        '    throw 1;\n}\n',
+      answers: []},
+    {what: 'an exit that a catch of everything lies around',
+      source: '#include <cstdlib>\n#include <iostream>\nint main() {\n    try {\n        std::exit(2);\n' +
+        '    } catch (...) {\n        std::cout << "caught" << std::endl;\n    }\n}\n',
+      answers: []},
     {what: 'an exception caught by its type',
       source: '#include <iostream>\n#include <stdexcept>\nint main() {\n    try {\n        throw std::range_error("far");\n' +
         '    } catch (const std::runtime_error& error) {\n        std::cout << "caught " << error.what() << \'\\n\';\n    }\n}\n',

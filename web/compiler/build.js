@@ -218,6 +218,7 @@ function exceptionRuntimeFiles(llvm) {
     aligned: {__memory: {'aligned_alloc.h': new Uint8Array(
         readFileSync(join(llvm, 'libcxx', 'include', '__memory', 'aligned_alloc.h')))}},
     'cpp_exception.S': readFileSync(join(HERE, 'cpp_exception.S'), 'utf-8'),
+    'uncaught_exceptions.cpp': readFileSync(join(HERE, 'uncaught_exceptions.cpp'), 'utf-8'),
   };
   // The compiler's file system reads '..' as '.', so the one header that the
   // demangler reaches as "../abort_message.h" is put where it is looked for.
@@ -243,8 +244,10 @@ async function buildExceptionRuntime(runClang, runLLVM, manifest, runtime) {
   tree = await step(runLLVM, ['ar', 'rcs', 'libc++abi.a', ...objects, 'unwind.o'], tree);
   tree = await step(runClang, ['clang', '-fwasm-exceptions', '-c', 'cpp_exception.S', '-o',
     'cpp_exception.o'], tree);
-  return [{name: 'lib/exceptions/libc++abi.a', text: tree['libc++abi.a']},
-    {name: 'lib/exceptions/cpp_exception.o', text: tree['cpp_exception.o']}];
+  tree = await step(runClang, ['clang++', ...manifest.language, ...manifest.warnings, '-fwasm-exceptions',
+    '-c', 'uncaught_exceptions.cpp', '-o', 'uncaught_exceptions.o'], tree);
+  return ['libc++abi.a', 'cpp_exception.o', 'uncaught_exceptions.o'].map((name) =>
+    ({name: `lib/exceptions/${name}`, text: tree[name]}));
 }
 
 function manifestFor(warnings) {
@@ -267,6 +270,7 @@ function manifestFor(warnings) {
     // A program's stack as large as a desktop program may count on, and no names.
     link: ['-Wl,-z,stack-size=1048576', '-s'],
     exceptionLink: ['-fwasm-exceptions', `${root}/lib/exceptions/cpp_exception.o`,
+      `${root}/lib/exceptions/uncaught_exceptions.o`, '-Wl,--wrap=__main_void',
       `-L${root}/lib/exceptions`],
     always: [`${root}/lib/glibc_random.o`],
   };
