@@ -10,7 +10,7 @@ import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {before, describe, test} from 'node:test';
-import {SITE, difference, freshPage, inParallel, siteAndBrowser, transcripts} from './site.mjs';
+import {SITE, TOP, difference, freshPage, inParallel, siteAndBrowser, transcripts} from './site.mjs';
 
 const shared = siteAndBrowser();
 const catalogue = JSON.parse(readFileSync(join(SITE, 'catalogue.json'), 'utf-8'));
@@ -232,7 +232,9 @@ describe('a change runs as a native build of it does', () => {
 // web/patches/ makes the file grow in place.
 describe('the compiler as patched', () => {
   test('writes a file in time proportional to its size', async () => {
-    const bundle = process.env.COLLECTION_COMPILER || join(SITE, 'compiler', 'bundle.js');
+    // The copy the build runs, beside the package's WebAssembly.
+    const bundle = process.env.COLLECTION_COMPILER ||
+        join(TOP, 'build', 'web', 'compiler-cache', 'compiler', 'bundle.js');
     const {runClang, runLLVM} = await import(bundle);
     await runLLVM(null, {}, {fetchProgress() {}});
     const set = Uint8Array.prototype.set;

@@ -6,7 +6,8 @@
 // SITE (build/web/site) must hold catalogue.json (web/make-site writes it);
 // this writes:
 //   SITE/compiler/   the compiler: @yowasp/clang's code with our patches
-//                    (web/patches/), its WebAssembly, and its resources, trimmed
+//                    (web/patches/), its WebAssembly and its resources (both
+//                    gzipped, NAME.gz, unpacked in the page), the resources trimmed
 //                    to what the programs need, with the collection's own parts
 //                    built once: the precompiled standard headers, common/ and
 //                    the window stand-in as libraries, the C library's random
@@ -20,6 +21,7 @@ import {createHash} from 'node:crypto';
 import {copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync,
   writeFileSync} from 'node:fs';
 import {availableParallelism} from 'node:os';
+import {gzipSync} from 'node:zlib';
 import {dirname, join} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {Worker, isMainThread, parentPort, workerData} from 'node:worker_threads';
@@ -276,14 +278,30 @@ function manifestFor(warnings) {
   };
 }
 
+// `name` of the compiler gzipped into the site, made once for each content.
+function gzippedInto(site, cache, compiler, name) {
+  const bytes = readFileSync(join(compiler, name));
+  const hash = sha256(bytes).slice(0, 16);
+  const kept = join(cache, `${name}-${hash}.gz`);
+  if (!existsSync(kept)) writeFileSync(kept, gzipSync(bytes, {level: 9}));
+  copyIfChanged(kept, join(site, `${name}.gz`));
+  return {size: statSync(kept).size, unpacked: bytes.length, hash};
+}
+
+// The compiler: made in CACHE/compiler/, where the build runs it, and written to
+// SITE/compiler/ for the page: the package's code as patched, its WebAssembly and
+// its resources gzipped (a static host need not compress them), manifest.json.
 async function prepareCompiler(site, cache, warnings) {
-  const compiler = join(site, 'compiler');
+  const compiler = join(cache, 'compiler');
+  const published = join(site, 'compiler');
   mkdirSync(compiler, {recursive: true});
-  mkdirSync(cache, {recursive: true});
+  mkdirSync(published, {recursive: true});
   for (const name of readdirSync(PACKAGE).filter((file) => file.endsWith('.wasm'))) {
     copyIfChanged(join(PACKAGE, name), join(compiler, name));
   }
-  writeIfChanged(join(compiler, 'bundle.js'), patchedBundle(cache));
+  const bundle = patchedBundle(cache);
+  writeIfChanged(join(compiler, 'bundle.js'), bundle);
+  writeIfChanged(join(published, 'bundle.js'), bundle);
   // (For Node, which builds with it: the package's code is a module.)
   writeIfChanged(join(compiler, 'package.json'), '{"type": "module"}\n');
   const manifest = manifestFor(warnings);
@@ -300,14 +318,12 @@ async function prepareCompiler(site, cache, warnings) {
   writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries])));
   const parts = await buildCollectionParts(compiler, cache, manifest, headerEntries);
   writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries, ...parts])));
-  const files = {};
   // What the page's compiler fetches: the package's WebAssembly and the resources.
+  manifest.files = {};
   for (const name of readdirSync(compiler).filter((file) => /\.(wasm|tar)$/.test(file)).sort()) {
-    const bytes = readFileSync(join(compiler, name));
-    files[name] = {size: bytes.length, hash: sha256(bytes).slice(0, 16)};
+    manifest.files[name] = gzippedInto(published, cache, compiler, name);
   }
-  manifest.files = files;
-  writeIfChanged(join(compiler, 'manifest.json'), `${JSON.stringify(manifest, null, 1)}\n`);
+  writeIfChanged(join(published, 'manifest.json'), `${JSON.stringify(manifest, null, 1)}\n`);
   return {compiler, manifest};
 }
 

@@ -24,17 +24,31 @@ async function cachingFetch(manifest, report, fetch) {
       report(name, entry.size);
       return found;
     }
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+    // Fetched gzipped, and unpacked here, unless the host has unpacked it already.
+    const response = await fetch(new URL(`${name}.gz`, url));
+    if (!response.ok) throw new Error(`${name}.gz: ${response.status} ${response.statusText}`);
+    let fetched = 0;
+    let first = true;
+    let gzipped = false;
+    const counted = response.body.pipeThrough(new TransformStream({
+      transform(chunk, controller) {
+        if (first) gzipped = chunk[0] === 0x1f && chunk[1] === 0x8b;
+        first = false;
+        fetched += chunk.length;
+        report(name, Math.min(fetched, entry.size));
+        controller.enqueue(chunk);
+      },
+    }));
+    const [probe, body] = counted.tee();
+    const reader = probe.getReader();
+    await reader.read();
+    reader.cancel();
+    const unpacked = gzipped ? body.pipeThrough(new DecompressionStream('gzip')) : body;
     const chunks = [];
-    const reader = response.body.getReader();
-    for (;;) {
-      const {done, value} = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      report(name, chunks.reduce((sum, chunk) => sum + chunk.length, 0));
-    }
-    const blob = new Blob(chunks, {type: response.headers.get('Content-Type') || ''});
+    for await (const chunk of unpacked) chunks.push(chunk);
+    report(name, entry.size);
+    const type = name.endsWith('.wasm') ? 'application/wasm' : 'application/x-tar';
+    const blob = new Blob(chunks, {type});
     const old = kept.get(key.pathname);
     if (old && old.url !== key.href) await cache.delete(old);
     await cache.put(key, new Response(blob, {headers: {'Content-Type': blob.type}}));
