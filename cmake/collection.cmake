@@ -39,7 +39,10 @@ set(COLLECTION_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 add_library(collection_options INTERFACE)
 target_compile_options(collection_options INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:${COLLECTION_WARNING_FLAGS}>
-  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>)
+  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>
+  # A failed assertion names its file as the collection does
+  # (fundamentals/assert_demo/main.cpp), not by the folder it was built in.
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=>)
 
 # The sanitizer build stops at the first report, so a test fails on any finding.
 if(COLLECTION_SANITIZE)

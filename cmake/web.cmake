@@ -13,7 +13,7 @@
 set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
-foreach(library highlight.js @yowasp/clang)
+foreach(library @codemirror/view @yowasp/clang)
   if(NOT EXISTS "${CMAKE_SOURCE_DIR}/node_modules/${library}")
     message(FATAL_ERROR "The page's libraries are missing: run scripts/setup web")
   endif()

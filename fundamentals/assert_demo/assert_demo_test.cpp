@@ -15,8 +15,10 @@ TEST(AssertDemo, ReportsTheConditionFileAndLineThenAborts)
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.end(), "signal SIGABRT");
     EXPECT_NE(outcome.err.find("5>6"), std::string::npos) << outcome.err;
-    // The file as the build recorded it, then its line: "main.cpp:6:" or "main.cpp, line 6".
-    EXPECT_TRUE(std::regex_search(outcome.err, std::regex(R"(assert_demo[/\\]main\.cpp\D+6\b)")))
+    // The file as the collection names it, not by the folder it was built in, then its
+    // line: "fundamentals/assert_demo/main.cpp:6:" or "..., file fundamentals/...main.cpp, line 6".
+    EXPECT_TRUE(std::regex_search(
+        outcome.err, std::regex(R"(\sfundamentals[/\\]assert_demo[/\\]main\.cpp\D+6\b)")))
         << outcome.err;
 }
 

@@ -8,6 +8,41 @@ import {freshPage, open, settled, siteAndBrowser, TOP, type} from './site.mjs';
 
 const shared = siteAndBrowser();
 
+// The compiler as the page meets it, stood in for: each compile waits for the
+// answer the test gives with release(page, result). The page's side of running
+// a change is tested with it; the real compiler is tested in change.test.mjs.
+const STUB_COMPILER = `
+export class Compiler {
+  constructor({onState, onProgress}) {
+    this.onState = onState;
+    onProgress({loaded: 1048576, total: 3145728});
+  }
+  async compile(program, files) {
+    this.onState('compiling');
+    window.compiled = {program: program.name, files};
+    const result = await new Promise((resolve) => { window.releaseCompile = resolve; });
+    this.onState('ready');
+    return result;
+  }
+}`;
+
+async function stubCompiler(page) {
+  await page.route('**/compiler/client.js', (route) => route.fulfill(
+      {contentType: 'text/javascript', body: STUB_COMPILER}));
+  return (where, result) => where.evaluate((answer) => window.releaseCompile(answer), result);
+}
+
+// A compiler's message that names line 14, with markup in the quoted source.
+const SYNTAX_ERROR = "main.cpp:14:5: error: expected ';' after expression\n" +
+    '   14 |     <b>x</b>\n      |     ^\n1 error generated.\n';
+
+async function accessibilityFindings(page) {
+  await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
+  return page.evaluate(async () => (await window.axe.run(document)).violations
+      .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+}
+
 // Opens a program in a fresh page and waits for its first stop.
 async function start(name, options = {}) {
   const page = await freshPage(shared.browser, options);
@@ -91,15 +126,39 @@ describe('the terminal', () => {
     await page.close();
   });
 
-  test('Copy session gives the dialogue as a transcript', async () => {
-    const page = await start('greet_name', {permissions: ['clipboard-read', 'clipboard-write']});
-    await type(page, 'Wanderer');
-    await ended(page);
-    await page.click('#copy-session');
-    await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
-    const copied = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(copied, 'What is your name?«Wanderer»\n\nHello Wanderer[exit 0]\n');
-    await page.close();
+  // Copy session keeps what the screen shows: the hints on standard error, the
+  // second the calendar stood at for a program that seeds from it, and how the
+  // run ended, a stop included.
+  test('Copy session gives the whole dialogue as the screen shows it', async () => {
+    for (const [name, answers, stop, expected] of [
+      ['greet_name', ['Wanderer'], false, /^What is your name\?«Wanderer»\n\nHello Wanderer\[exit 0\]\n$/],
+      ['sum_two', ['abc'], true,
+        /^Enter the first value to be summed: «abc»\nPlease type a whole number\.\n\[stopped\]\n$/],
+      ['number_guess', [], true, /^% clock \d+\n[^]*\[stopped\]\n$/],
+    ]) {
+      const page = await start(name, {permissions: ['clipboard-read', 'clipboard-write']});
+      for (const answer of answers) {
+        await type(page, answer);
+        await settled(page);
+      }
+      if (stop) await page.click('#stop');
+      await ended(page);
+      await page.click('#copy-session');
+      await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.match(copied, expected, name);
+      assert.doesNotMatch(await page.locator('#copy-status').textContent(), /beside the program/);
+      if (name === 'number_guess') {
+        // The second it names replays the same draws.
+        const clock = Number(/^% clock (\d+)/.exec(copied)[1]);
+        const again = await freshPage(shared.browser);
+        await open(again, shared.site, name, clock);
+        await settled(again);
+        assert.equal(await screen(again), await screen(page));
+        await again.close();
+      }
+      await page.close();
+    }
   });
 
   test('a program started at a fixed second says so in its session', async () => {
@@ -118,7 +177,8 @@ describe('the terminal', () => {
     await ended(page);
     assert.equal(await page.locator('#screen .stderr').textContent(),
         'Assertion failed: 5>6 (main.cpp: main: 6)\n');
-    assert.match(await page.locator('#ending').textContent(), /^\[signal SIGABRT\] .*abort/);
+    assert.equal(await page.locator('#ending').textContent(),
+        '[signal SIGABRT] The program ended by abort, as this program means to.');
     await page.close();
   });
 });
@@ -181,6 +241,18 @@ describe('keyboard, screen readers and phones', () => {
     await page.close();
   });
 
+  test('Tab indents in the editor, and Esc then Tab leaves it', async () => {
+    const page = await start('hello_world');
+    await page.click('.cm-content');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.press('Tab');
+    assert.match(await page.evaluate(() => window.collection.source()), /^\s+\/\/ hello_world/);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), false);
+    await page.close();
+  });
+
   test('the terminal is announced as it is written', async () => {
     const page = await start('greet_name');
     const terminal = page.locator('#terminal');
@@ -191,34 +263,66 @@ describe('keyboard, screen readers and phones', () => {
   });
 
   // A console program with its shared folder, on a desktop and on a phone; a
-  // window program's canvas; the message box's dialog.
-  for (const [name, width, height, shown] of [
-    ['roster_writer', 1280, 900, '#file-list button'],
-    ['roster_writer', 390, 844, '#file-list button'],
-    ['bouncing_ball', 390, 844, '#window-area canvas'],
-    ['first_message_box', 1280, 900, '#message-box'],
+  // window program's canvas; the message box's dialog; the editor with a
+  // change typed, in the dark too; a change compiling, and one that did not
+  // compile.
+  for (const [name, width, state, colorScheme] of [
+    ['roster_writer', 1280, 'files'],
+    ['roster_writer', 390, 'files'],
+    ['bouncing_ball', 390, 'canvas'],
+    ['first_message_box', 1280, 'dialog'],
+    ['harbor_town', 1280, 'editing'],
+    ['harbor_town', 390, 'editing', 'dark'],
+    ['harbor_town', 1280, 'compiling', 'dark'],
+    ['harbor_town', 390, 'compiling'],
+    ['harbor_town', 1280, 'compile error'],
+    ['harbor_town', 390, 'compile error', 'dark'],
   ]) {
-    test(`no serious or critical accessibility finding: ${name}, ${width} pixels wide`, async () => {
-      const page = await freshPage(shared.browser, {viewport: {width, height}});
+    test(`no serious or critical accessibility finding: ${name}, ${state}, ${width} pixels wide` +
+        (colorScheme ? `, ${colorScheme}` : ''), async () => {
+      const page = await freshPage(shared.browser, {viewport: {width, height: 844}, colorScheme});
+      const release = await stubCompiler(page);
       await open(page, shared.site, name);
-      await page.waitForSelector(shown);
-      await page.waitForSelector('#source-text span');
-      await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
-      const findings = await page.evaluate(async () => (await window.axe.run(document)).violations
-          .filter((violation) => ['serious', 'critical'].includes(violation.impact))
-          .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
-      assert.deepEqual(findings, []);
+      await page.waitForSelector('.cm-content');
+      if (state === 'files') await page.waitForSelector('#file-list button');
+      if (state === 'canvas') await page.waitForSelector('#window-area canvas');
+      if (state === 'dialog') await page.waitForSelector('#message-box');
+      if (['editing', 'compiling', 'compile error'].includes(state)) {
+        await settled(page);
+        await page.click('.cm-content');
+        await page.keyboard.type('// mine\n');
+      }
+      if (state === 'compiling' || state === 'compile error') {
+        await page.click('#run-change');
+        await page.waitForSelector('#compiler[data-state="compiling"]');
+        if (state === 'compile error') {
+          await release(page, {ok: false, messages: SYNTAX_ERROR, wasm: null});
+          await page.waitForSelector('#compiler[data-state="failed"]');
+          await page.waitForSelector('#messages a');
+        }
+      }
+      if (state !== 'dialog') await page.waitForSelector('#readme h4');
+      assert.deepEqual(await accessibilityFindings(page), []);
       await page.close();
     });
   }
 
-  test('on a phone the page fits its width and the terminal comes first', async () => {
+  test('on a phone no program widens the page, and the terminal comes first', async () => {
     const page = await freshPage(shared.browser, {viewport: {width: 390, height: 844}});
     await open(page, shared.site, 'harbor_town');
     await settled(page);
-    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
     const box = await page.locator('#terminal').boundingBox();
     assert.ok(box.width <= 390 && box.y < 844, `the terminal stands at ${JSON.stringify(box)}`);
+    const names = await page.evaluate(() => [...document.querySelectorAll('#program-list a')]
+        .map((link) => link.dataset.program));
+    const wide = [];
+    for (const name of names) {
+      await open(page, shared.site, name);
+      await page.waitForSelector('#readme h4');
+      const width = await page.evaluate(() => document.documentElement.scrollWidth);
+      if (width > 390) wide.push(`${name}: ${width}`);
+    }
+    assert.deepEqual(wide, []);
     await page.close();
   });
 
@@ -226,14 +330,211 @@ describe('keyboard, screen readers and phones', () => {
     const page = await start('minefield');
     await page.waitForSelector('#readme h4');
     await page.locator('#readme a', {hasText: 'main.cpp'}).first().click();
-    // The source is fetched first, then shown and given the focus.
-    await page.waitForFunction(() => document.activeElement.id === 'source', null, {timeout: 5000})
-        .catch(() => {});
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'source');
-    assert.match(await page.locator('#source-text').textContent(), /^\/\/ minefield/);
-    const lines = (await page.locator('#source-lines').textContent()).split('\n');
-    assert.equal(lines[0], '1');
-    assert.equal(lines.length, (await page.locator('#source-text').textContent()).trimEnd().split('\n').length);
+    await page.waitForFunction(() => document.activeElement.classList.contains('cm-content'));
+    assert.match(await page.evaluate(() => window.collection.source()), /^\/\/ minefield/);
+    assert.equal(await page.locator('#source-files [aria-pressed="true"]').textContent(), 'main.cpp');
+    await page.close();
+  });
+});
+
+describe('the list of programs and the addresses', () => {
+  test('the programs stand step by step in the learners\' order, and a filter finds them', async () => {
+    const page = await freshPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html`);
+    await page.waitForSelector('#program-list a');
+    const catalogue = await (await page.request.get(`${shared.site.url}catalogue.json`)).json();
+    const listed = await page.locator('#program-list a').evaluateAll(
+        (links) => links.map((link) => link.dataset.program));
+    assert.deepEqual(listed, catalogue.programs.map((program) => program.name));
+    assert.equal(await page.locator('#program-list h2').first().textContent(),
+        `Step 1: ${catalogue.programs[0].step}`);
+    const visible = () => page.locator('#program-list a:visible').evaluateAll(
+        (links) => links.map((link) => link.dataset.program));
+    for (const [words, found] of [
+      ['harbor', ['harbor_town']],
+      ['EXCEPTIONS thrown', ['minefield']],
+      ['no such program', []],
+    ]) {
+      await page.fill('#filter', words);
+      assert.deepEqual(await visible(), found, words);
+    }
+    assert.equal(await page.locator('#filter-count').textContent(), 'No program has these words.');
+    await page.fill('#filter', '');
+    assert.equal((await visible()).length, catalogue.programs.length);
+    await page.close();
+  });
+
+  test('#NAME:L12 opens the program with line 12 marked; a link to another line keeps the run', async () => {
+    const page = await freshPage(shared.browser);
+    await page.goto(`${shared.site.url}index.html#harbor_town:L12`);
+    await page.waitForSelector('.cm-marked-line');
+    await settled(page);
+    const line = (number) => page.evaluate((at) => window.collection.source().split('\n')[at - 1], number);
+    assert.equal(await page.locator('.cm-marked-line').textContent(), await line(12));
+    await page.goto(`${shared.site.url}index.html#harbor_town:L20`);
+    await page.waitForFunction(() => document.querySelectorAll('.cm-marked-line').length === 1 &&
+        document.querySelector('.cm-marked-line').textContent !== '');
+    assert.equal(await page.locator('.cm-marked-line').textContent(), await line(20));
+    assert.equal(await page.evaluate(() => window.collection.runs), 1);
+    await page.close();
+  });
+
+  test('an unknown name, or none, shows the welcome, stops the program and resets the title', async () => {
+    const page = await freshPage(shared.browser);
+    const closed = [];
+    page.on('worker', (worker) => worker.on('close', () => closed.push(worker.url())));
+    await open(page, shared.site, 'harbor_town');
+    await settled(page);
+    await page.goto(`${shared.site.url}index.html#<i>nonesuch</i>`);
+    await page.waitForSelector('#welcome:visible');
+    assert.equal(await page.title(), 'The teaching collection');
+    assert.match(await page.locator('#unknown').textContent(), /no program called "<i>nonesuch<\/i>"/);
+    assert.equal(await page.locator('#unknown i').count(), 0);
+    await page.waitForFunction(() => true);
+    await page.waitForTimeout(200);
+    assert.equal(closed.length, 1);
+    await page.close();
+  });
+});
+
+describe('what a learner met first', () => {
+  test('a window program shows no answer box', async () => {
+    const page = await freshPage(shared.browser);
+    await open(page, shared.site, 'bouncing_ball');
+    await page.waitForSelector('#window-area canvas');
+    assert.equal(await page.locator('#answer-form').isVisible(), false);
+    assert.equal(await page.locator('#end-input').isVisible(), false);
+    await page.close();
+  });
+
+  test('the focus goes to the answer after a link, a reload and Run again, to Run again after an ending', async () => {
+    const page = await freshPage(shared.browser);
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    await open(page, shared.site, 'greet_name');
+    await settled(page);
+    assert.equal(await focused(), 'answer');
+    await page.reload();
+    await page.waitForFunction(() => window.collection?.program === 'greet_name');
+    await settled(page);
+    assert.equal(await focused(), 'answer');
+    await type(page, 'Ada');
+    await ended(page);
+    assert.equal(await focused(), 'run-again');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.collection.runs === 2);
+    await settled(page);
+    assert.equal(await focused(), 'answer');
+    await page.close();
+  });
+
+  test('the README marks what only a terminal does, and its changes can be tried here', async () => {
+    const page = await start('harbor_town');
+    await page.waitForSelector('#readme .try-here');
+    const unmarked = await page.evaluate(() => [...document.querySelectorAll('#readme p, #readme li, #readme pre')]
+        .filter((block) => /\.\/play|ctest|play-files/.test(block.textContent) && !block.closest('.terminal-only'))
+        .map((block) => block.textContent));
+    assert.deepEqual(unmarked, []);
+    assert.ok(await page.locator('#readme .terminal-only').count() > 0);
+    // "change the drink's name in `"You order a drink call \"Mikes\"\n"`"
+    await page.locator('#readme .show-place').first().click();
+    const selected = await page.evaluate(() => window.getSelection().toString());
+    assert.match(selected, /Mikes/);
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
+    await page.close();
+  });
+});
+
+describe('changing a program in the page', () => {
+  test('a change is kept across a reload, said to be there, and undone after one question', async () => {
+    const page = await start('hello_world');
+    const original = await page.evaluate(() => window.collection.source());
+    assert.equal(await page.locator('#running-what').textContent(), 'Running: the original program.');
+    assert.equal(await page.locator('#source-files button').count(), 1);
+    await page.evaluate(() => window.collection.setSource('// mine\n'));
+    await page.reload();
+    await page.waitForFunction(() => window.collection?.source() === '// mine\n');
+    assert.match(await page.locator('#running-what').textContent(), /the original program\. Your change runs/);
+    const download = page.waitForEvent('download');
+    await page.click('#download');
+    const file = await download;
+    assert.equal(file.suggestedFilename(), 'main.cpp');
+    assert.equal(await (await import('node:fs/promises')).readFile(await file.path(), 'utf-8'), '// mine\n');
+    await page.click('#back-to-original');
+    assert.match(await page.locator('#confirm-question').textContent(), /main\.cpp will be lost/);
+    await page.click('#confirm-no');
+    assert.equal(await page.evaluate(() => window.collection.source()), '// mine\n');
+    await page.click('#back-to-original');
+    await page.click('#confirm-yes');
+    assert.equal(await page.evaluate(() => window.collection.source()), original);
+    await page.reload();
+    await page.waitForFunction(() => window.collection?.source() !== null);
+    assert.equal(await page.evaluate(() => window.collection.source()), original);
+    await page.close();
+  });
+
+  test('nothing of the compiler is fetched before the learner runs a change', async () => {
+    const page = await freshPage(shared.browser);
+    await stubCompiler(page);
+    const fetched = [];
+    page.on('request', (request) => fetched.push(new URL(request.url()).pathname));
+    await open(page, shared.site, 'harbor_town');
+    await settled(page);
+    await type(page, '1');
+    await settled(page);
+    await page.click('.cm-content');
+    await page.keyboard.type('// mine\n');
+    assert.deepEqual(fetched.filter((path) => path.includes('/compiler/')), []);
+    await page.click('#run-change');
+    await page.waitForSelector('#compiler[data-state="compiling"]');
+    assert.deepEqual(fetched.filter((path) => path.includes('/compiler/')), ['/compiler/client.js']);
+    await page.close();
+  });
+
+  test('the shared files can be read, not changed', async () => {
+    const page = await start('harbor_town');
+    await page.locator('#source-files button', {hasText: 'common/choice_menu.cpp'}).click();
+    assert.match(await page.locator('#file-note').textContent(), /is shared/);
+    await page.click('.cm-content');
+    await page.keyboard.type('// typed here');
+    assert.doesNotMatch(await page.locator('.cm-content').textContent(), /typed here/);
+    assert.equal(await page.locator('.cm-content').getAttribute('aria-readonly'), 'true');
+    await page.close();
+  });
+
+  test('the compiler\'s messages are shown as written, each place linked to its line', async () => {
+    const page = await freshPage(shared.browser);
+    const release = await stubCompiler(page);
+    await open(page, shared.site, 'harbor_town');
+    await settled(page);
+    assert.equal(await page.locator('#compiler').getAttribute('data-state'), 'idle');
+    const compiled = page.evaluate(() => window.collection.runChange());
+    await page.waitForSelector('#compiler[data-state="compiling"]');
+    assert.deepEqual(await page.evaluate(() => window.compiled.files.map((file) => file.name)), ['main.cpp']);
+    await release(page, {ok: false, messages: SYNTAX_ERROR, wasm: null});
+    assert.equal((await compiled).ok, false);
+    assert.equal(await page.locator('#compiler').getAttribute('data-state'), 'failed');
+    assert.equal(await page.locator('#messages').textContent(), SYNTAX_ERROR);
+    assert.equal(await page.locator('#messages b').count(), 0);
+    assert.equal(await page.locator('#messages [data-line]').textContent(), 'main.cpp:14:5');
+    await page.click('#messages [data-line="14"]');
+    const line14 = await page.evaluate(() => window.collection.source().split('\n')[13]);
+    assert.equal(await page.locator('.cm-marked-line').textContent(), line14);
+    assert.equal(await page.locator('#running-what').textContent(), 'Running: the original program.');
+    await page.close();
+  });
+
+  test('a compiler that cannot be fetched is said so, and the page goes on', async () => {
+    const page = await freshPage(shared.browser);
+    await page.route('**/compiler/client.js', (route) => route.fulfill({status: 404}));
+    await open(page, shared.site, 'greet_name');
+    await settled(page);
+    await page.click('#run-change');
+    await page.waitForSelector('#compiler[data-state="failed"]');
+    assert.match(await page.locator('#compiler-status').textContent(), /could not be started/);
+    assert.equal(await page.locator('#run-change').isDisabled(), false);
+    await type(page, 'Ada');
+    await ended(page);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

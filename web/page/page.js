@@ -1,16 +1,19 @@
-// page: the collection in the browser. The programs by group in the learners'
-// order; the chosen one runs at once in the terminal, beside its README and source.
+// page: the collection in the browser. The programs step by step in the
+// learners' order; the chosen one runs at once in the terminal, beside its
+// source, which the learner can change and run again, compiled in the page.
 //
-// Automation: index.html#NAME opens program NAME and starts it, and
-// index.html#NAME?clock=SECOND starts it with the calendar fixed at SECOND.
-// window.collection.session() returns the Copy session text; .program names the
-// program on show and .runs counts the runs started, so a script can tell when
-// the run it asked for has begun.
-import hljs from './vendor/highlight.js';
+// Automation: index.html#NAME opens program NAME and starts it,
+// index.html#NAME?clock=SECOND starts it with the calendar fixed at SECOND, and
+// index.html#NAME:L12 marks line 12 of its first file. window.collection:
+// session() returns the run as a transcript; program names the program on show
+// and runs counts the runs started, so a script can tell when the run it asked
+// for has begun; source() and setSource(text) read and replace the first file's
+// text in the editor; runChange() does what Run my change does.
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
 import {Terminal} from './terminal.js';
 import {SharedFolder} from './folder.js';
+import {SourceEditor} from './editor.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -19,8 +22,12 @@ const terminal = new Terminal(
     {terminal: byId('terminal'), screen: byId('screen'), ending: byId('ending'),
       windows: byId('window-area')},
     folder);
+const editor = new SourceEditor(byId('source'), (name, text) => changed(name, text));
 let catalogue = null;
-let current = null;  // the program on show
+let current = null;    // the program on show
+let files = [];        // its files: {name, path, original, shared}
+let running = null;    // what runs in the terminal: {change, wasm}
+let compiler = null;   // the in-page compiler, once the learner has asked for it
 
 async function fetchText(path) {
   const response = await fetch(path);
@@ -28,19 +35,19 @@ async function fetchText(path) {
   return response.text();
 }
 
-// The list of programs: one heading per group, the programs in the learners'
-// order, and the groups in the order a learner first meets them.
+// ---- the list of programs ----
+
+// One heading per learning step, the programs in the learners' order under it.
 function showList() {
   const list = byId('program-list');
-  const groups = [...new Set(catalogue.programs.map((program) => program.group))];
-  for (const group of groups) {
-    const title = catalogue.groups[group];
+  const steps = [...new Set(catalogue.programs.map((program) => program.step))];
+  steps.forEach((step, index) => {
     const heading = document.createElement('h2');
-    heading.textContent = title;
-    heading.id = `group-${group}`;
+    heading.textContent = `Step ${index + 1}: ${step}`;
+    heading.id = `step-${index + 1}`;
     const items = document.createElement('ul');
     items.setAttribute('aria-labelledby', heading.id);
-    for (const program of catalogue.programs.filter((entry) => entry.group === group)) {
+    for (const program of catalogue.programs.filter((entry) => entry.step === step)) {
       const item = document.createElement('li');
       const link = document.createElement('a');
       link.href = `#${program.name}`;
@@ -51,30 +58,71 @@ function showList() {
       const idea = document.createElement('span');
       idea.className = 'idea';
       idea.textContent = program.idea;
-      const step = document.createElement('span');
-      step.className = 'step';
-      step.textContent = `step: ${program.step}`;
-      link.append(name, idea, step);
+      link.append(name, idea);
       item.append(link);
+      item.dataset.words = `${program.name} ${program.idea} ${catalogue.groups[program.group] || ''}`
+          .toLowerCase();
       items.append(item);
     }
     list.append(heading, items);
-  }
+  });
 }
 
-// What the address asks for: #NAME, #NAME?clock=SECOND, or ?clock=SECOND#NAME.
+function filterList() {
+  const words = byId('filter').value.trim().toLowerCase().split(/\s+/).filter(Boolean);
+  let shown = 0;
+  for (const items of byId('program-list').querySelectorAll('ul')) {
+    let any = false;
+    for (const item of items.children) {
+      item.hidden = !words.every((word) => item.dataset.words.includes(word));
+      if (!item.hidden) any = true;
+      if (!item.hidden) shown += 1;
+    }
+    items.hidden = !any;
+    items.previousElementSibling.hidden = !any;
+  }
+  const total = catalogue.programs.length;
+  byId('filter-count').textContent = words.length === 0 ? '' :
+    shown === 0 ? 'No program has these words.' : `${shown} of ${total} programs.`;
+}
+
+// ---- the address ----
+
+// What the address asks for: #NAME, #NAME:L12, each with ?clock=SECOND, or
+// ?clock=SECOND#NAME.
 function requested() {
-  const [name, query] = decodeURIComponent(location.hash.slice(1)).split('?');
+  const [place, query] = decodeURIComponent(location.hash.slice(1)).split('?');
+  const [name, mark] = place.split(':');
+  const line = /^L(\d+)$/.exec(mark || '');
   const clock = new URLSearchParams(query || '').get('clock') ??
       new URLSearchParams(location.search).get('clock');
-  return {name, clock: clock !== null && /^\d+$/.test(clock) ? Number(clock) : null};
+  return {name, line: line ? Number(line[1]) : null,
+    clock: clock !== null && /^\d+$/.test(clock) ? Number(clock) : null};
 }
 
-async function open({name, clock}, chosen) {
+function showWelcome(unknownName) {
+  terminal.stop(false);
+  current = null;
+  running = null;
+  document.title = 'The teaching collection';
+  for (const link of document.querySelectorAll('#program-list a')) link.removeAttribute('aria-current');
+  byId('welcome').hidden = false;
+  byId('view').hidden = true;
+  const notice = byId('unknown');
+  notice.hidden = !unknownName;
+  notice.textContent = unknownName ? `There is no program called "${unknownName}" here: ` +
+      'choose one from the list.' : '';
+}
+
+async function open({name, line, clock}) {
   const program = catalogue.programs.find((entry) => entry.name === name);
   if (!program) {
-    byId('welcome').hidden = false;
-    byId('view').hidden = true;
+    showWelcome(name);
+    return;
+  }
+  if (program === current && line !== null && clock === terminal.clock) {
+    // A link to a line of the program on show: the run goes on.
+    markLine(files[0].name, line);
     return;
   }
   current = program;
@@ -93,13 +141,285 @@ async function open({name, clock}, chosen) {
   byId('answer-form').hidden = program.kind === 'window';
   byId('end-input').hidden = program.kind === 'window';
   if (window.matchMedia('(max-width: 45rem)').matches) byId('program-menu').open = false;
-  terminal.start(program.name, clock);
-  if (chosen) byId(program.kind === 'window' ? 'stop' : 'answer').focus();
-  await Promise.all([showReadme(program), showSources(program)]);
+  showMessages('');
+  setCompilerState(compiler ? 'ready' : 'idle');
+  askOriginal(false);
+  byId('readme').replaceChildren();
+  await showSources(program);
+  if (current !== program) return;
+  run({change: false, wasm: null}, clock);
+  focusRun();
+  if (line !== null) markLine(files[0].name, line);
+  await showReadme(program);
 }
 
+// ---- the run ----
+
+// Runs the program as built, or the change compiled (what: {change, wasm}).
+function run(what, clock) {
+  running = what;
+  const readsClock = files.some(
+      (file) => /\btime\s*\(/.test(what.change ? textOf(file) : file.original));
+  terminal.start(current.name, {
+    clock,
+    readsClock: current.kind !== 'window' && readsClock,
+    wasm: what.wasm,
+    abortsByDesign: (current.traits || []).includes('aborts'),
+  });
+  sayWhatRuns();
+}
+
+// The answer box, or Stop for a window program, which reads no answers.
+function focusRun() {
+  byId(current && current.kind === 'window' ? 'stop' : 'answer').focus();
+}
+
+function sayWhatRuns() {
+  const edited = files.some((file) => !file.shared && textOf(file) !== file.original);
+  let words;
+  if (!running) words = '';
+  else if (running.change) words = 'Running: your change.';
+  else if (edited) words = 'Running: the original program. Your change runs with Run my change.';
+  else words = 'Running: the original program.';
+  // Said again only when it changes, as a screen reader reads each change out.
+  if (byId('running-what').textContent !== words) byId('running-what').textContent = words;
+  byId('running-what').dataset.runs = running && running.change ? 'change' : 'original';
+  byId('back-to-original').disabled = !edited;
+}
+
+function controls(state) {
+  const ended = state === 'ended';
+  const active = document.activeElement;
+  const inRun = active === document.body || byId('answer-form').contains(active) ||
+      ['end-input', 'stop'].includes(active.id);
+  byId('answer').disabled = ended;
+  byId('answer-form').querySelector('button').disabled = ended;
+  byId('end-input').disabled = ended;
+  byId('stop').disabled = ended;
+  // The focus leaves the controls that an ending disables for Run again.
+  if (ended && inRun && current) byId('run-again').focus();
+}
+
+// ---- the source ----
+
+const isShared = (name) => name.includes('/');
+
+async function showSources(program) {
+  const listed = [...program.sources.map((file) => ({...file, shared: isShared(file.name)})),
+    ...(program.shared || []).map((file) => ({...file, shared: true}))];
+  const texts = await Promise.all(listed.map((file) => fetchText(file.path)));
+  if (current !== program) return;
+  const kept = storedChange(program.name);
+  files = listed.map((file, index) => ({...file, original: texts[index]}));
+  editor.load(files.map((file) => ({name: file.name, shared: file.shared,
+    text: !file.shared && typeof kept[file.name] === 'string' ? kept[file.name] : file.original})));
+  const buttons = byId('source-files');
+  buttons.replaceChildren();
+  for (const file of files) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = file.name;
+    button.dataset.file = file.name;
+    if (file.shared) {
+      button.classList.add('shared');
+      button.setAttribute('aria-label', `${file.name} (shared)`);
+    }
+    button.addEventListener('click', () => showFile(file.name));
+    buttons.append(button);
+  }
+  showFile(files[0].name);
+  const own = files.filter((file) => !file.shared).length;
+  byId('run-change').disabled = own === 0;
+}
+
+function showFile(name) {
+  editor.show(name);
+  const file = files.find((entry) => entry.name === name);
+  for (const button of byId('source-files').children) {
+    button.setAttribute('aria-pressed', String(button.dataset.file === name));
+  }
+  byId('file-note').textContent = file.shared ?
+    `${name} is shared: other programs are built from it too, so it can be read here, not changed.` :
+    `${name} is this program's own: change it, then press Run my change. ` +
+    'Tab indents; Esc then Tab leaves the editor.';
+  byId('download').textContent = `Download ${name.split('/').pop()}`;
+}
+
+function markLine(name, line) {
+  if (!files.some((file) => file.name === name)) return;
+  showFile(name);
+  editor.mark(name, line);
+}
+
+const textOf = (file) => editor.text(file.name) ?? file.original;
+
+// A change kept per program in the browser: {file name: text}, for the
+// program's own files that differ from the original.
+const storageKey = (name) => `collection.change.${name}`;
+
+function storedChange(name) {
+  try {
+    const kept = JSON.parse(localStorage.getItem(storageKey(name)) || '{}');
+    return kept && typeof kept === 'object' ? kept : {};
+  } catch (error) {
+    return {};
+  }
+}
+
+function changed() {
+  if (!current) return;
+  const kept = {};
+  for (const file of files) {
+    if (!file.shared && textOf(file) !== file.original) kept[file.name] = textOf(file);
+  }
+  try {
+    if (Object.keys(kept).length) localStorage.setItem(storageKey(current.name), JSON.stringify(kept));
+    else localStorage.removeItem(storageKey(current.name));
+  } catch (error) {
+    // A browser that keeps nothing: the change lives as long as the page.
+  }
+  sayWhatRuns();
+}
+
+// Asks once before the change is given up: a question beside the button.
+function askOriginal(ask) {
+  byId('confirm-original').hidden = !ask;
+  if (!ask) return;
+  const names = files.filter((file) => !file.shared && textOf(file) !== file.original)
+      .map((file) => file.name);
+  byId('confirm-question').textContent =
+      `Your change to ${names.join(' and ')} will be lost. Go back to the original?`;
+  byId('confirm-yes').focus();
+}
+
+function backToOriginal() {
+  askOriginal(false);
+  editor.load(files.map((file) => ({name: file.name, shared: file.shared, text: file.original})));
+  showFile(files[0].name);
+  changed();
+  showMessages('');
+  editor.focus();
+}
+
+function download() {
+  const name = editor.shown;
+  const file = files.find((entry) => entry.name === name);
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([textOf(file)], {type: 'text/plain'}));
+  link.download = name.split('/').pop();
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+// ---- the compiler ----
+
+const COMPILER_WORDS = {
+  idle: 'The compiler is fetched the first time you run a change, and kept by your browser.',
+  loading: 'Fetching the compiler ...',
+  compiling: 'Compiling your change ...',
+  ready: '',
+  failed: '',
+};
+
+function setCompilerState(state, words) {
+  byId('compiler').dataset.state = state;
+  byId('compiler-status').textContent = words ?? COMPILER_WORDS[state];
+  if (state !== 'loading') byId('compiler-progress').hidden = true;
+  byId('run-change').disabled = state === 'loading' || state === 'compiling';
+}
+
+const megabytes = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
+
+function showProgress({loaded, total}) {
+  const bar = byId('compiler-progress');
+  bar.hidden = false;
+  bar.max = total || 1;
+  bar.value = Math.min(loaded, total || loaded);
+  byId('compiler-status').textContent = total ?
+    `Fetching the compiler: ${megabytes(loaded)} of ${megabytes(total)}.` :
+    `Fetching the compiler: ${megabytes(loaded)}.`;
+}
+
+async function startCompiler() {
+  if (!compiler) {
+    compiler = import('./compiler/client.js').then(({Compiler}) => new Compiler({
+      onState: (state) => setCompilerState(state),
+      onProgress: showProgress,
+    }));
+    compiler.catch(() => {
+      compiler = null;  // asked again, it is fetched again
+    });
+  }
+  return compiler;
+}
+
+// Compiles the program's own files as they stand in the editor and, when they
+// compile, runs the change in the terminal. Gives the compiler's result.
+async function runChange() {
+  const program = current;
+  if (!program) return null;
+  const own = files.filter((file) => !file.shared).map((file) => ({name: file.name, text: textOf(file)}));
+  showMessages('');
+  setCompilerState(compiler ? 'compiling' : 'loading');
+  let result;
+  try {
+    result = await (await startCompiler()).compile(program, own);
+  } catch (error) {
+    if (current !== program) return null;
+    setCompilerState('failed', `The compiler could not be started: ${error.message || error}`);
+    return {ok: false, messages: '', wasm: null};
+  }
+  if (current !== program) return result;
+  showMessages(result.messages || '');
+  if (!result.ok) {
+    setCompilerState('failed', 'Your change did not compile: what the compiler said is below, ' +
+        'each place it names linked to its line.');
+    return result;
+  }
+  setCompilerState('ready', result.messages ?
+    'Your change compiled, with warnings (below), and runs now.' : 'Your change compiled and runs now.');
+  run({change: true, wasm: result.wasm}, terminal.clock);
+  focusRun();
+  return result;
+}
+
+// The compiler's messages exactly as it wrote them; each FILE:LINE:COL that
+// names a file of the program links to that line in the editor.
+function showMessages(text) {
+  const target = byId('messages');
+  target.replaceChildren();
+  byId('messages-pane').hidden = text === '';
+  const names = new Set(files.map((file) => file.name));
+  const place = /^([^\s:][^:]*):(\d+):(\d+):/;
+  for (const line of text.split(/(?<=\n)/)) {
+    const found = place.exec(line);
+    if (!found || !names.has(found[1])) {
+      target.append(line);
+      continue;
+    }
+    const [, name, number, column] = found;
+    const where = `${name}:${number}:${column}`;
+    const link = document.createElement('a');
+    link.href = name === files[0].name ? `#${current.name}:L${number}` : `#${current.name}`;
+    link.dataset.file = name;
+    link.dataset.line = number;
+    link.textContent = where;
+    link.addEventListener('click', (event) => {
+      event.preventDefault();
+      markLine(name, Number(number));
+      editor.focus();
+    });
+    target.append(link, line.slice(where.length));
+  }
+}
+
+// ---- the README ----
+
 // The README as a page: marked's HTML, sanitised, with links to the program's
-// own files opening them in the source view below.
+// own files opening them in the editor. What only a terminal can do is marked
+// so, and "Try changing it" can be done right here.
 async function showReadme(program) {
   const target = byId('readme');
   if (!program.readme) {
@@ -119,46 +439,98 @@ async function showReadme(program) {
   for (const image of target.querySelectorAll('img')) image.remove();
   for (const link of target.querySelectorAll('a')) {
     const href = link.getAttribute('href') || '';
-    const source = program.sources.find((file) => file.name === href);
+    const source = files.find((file) => file.name === href);
     if (source) {
       link.href = `#${program.name}`;
       link.addEventListener('click', (event) => {
         event.preventDefault();
-        showSource(program, source, true);
+        showFile(source.name);
+        editor.focus();
       });
     } else if (!/^https?:/.test(href)) {
       // Links into the repository lead nowhere on the page; their text stays.
       link.replaceWith(...link.childNodes);
     }
   }
+  // A block that scrolls sideways is reached by the keyboard too.
+  for (const block of target.querySelectorAll('pre')) block.tabIndex = 0;
+  markTerminalParts(target);
+  tryItHere(target, program);
 }
 
-async function showSources(program) {
-  const buttons = byId('source-files');
-  buttons.replaceChildren();
-  for (const file of program.sources) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = file.name;
-    button.addEventListener('click', () => showSource(program, file, false));
-    buttons.append(button);
+// The commands and the folder of a terminal mean nothing in the page.
+function markTerminalParts(target) {
+  const terminalWords = /(^|\s|`)(\.\/play\b|ctest\b|testing\/record\b|play-files\/)/;
+  for (const block of target.querySelectorAll('p, li, pre')) {
+    if (block.closest('.terminal-only') || !terminalWords.test(block.textContent)) continue;
+    if (block.tagName === 'LI' && block.querySelector('p, pre')) continue;
+    const label = document.createElement('span');
+    label.className = 'terminal-label';
+    label.textContent = 'In a terminal: ';
+    if (block.tagName === 'PRE') {
+      const wrapper = document.createElement('div');
+      wrapper.className = 'terminal-only';
+      block.replaceWith(wrapper);
+      wrapper.append(label, block);
+    } else {
+      block.classList.add('terminal-only');
+      block.prepend(label);
+    }
   }
-  if (program.sources.length) await showSource(program, program.sources[0], false);
 }
 
-async function showSource(program, file, focus) {
-  const text = await fetchText(file.path);
-  if (current !== program) return;
-  for (const button of byId('source-files').children) {
-    button.setAttribute('aria-pressed', String(button.textContent === file.name));
+// "Try changing it": what to do in the page, and for each change a button
+// that shows the place in the source it is about.
+function tryItHere(target, program) {
+  const heading = [...target.querySelectorAll('h4, h5')]
+      .find((element) => /^Try changing it/.test(element.textContent));
+  if (!heading) return;
+  const here = document.createElement('p');
+  here.className = 'try-here';
+  const edit = document.createElement('button');
+  edit.type = 'button';
+  edit.textContent = 'Change the source';
+  edit.addEventListener('click', () => {
+    byId('source-heading').scrollIntoView();
+    editor.focus();
+  });
+  here.append('In this page: make the change in the source beside the run and press ',
+      strong('Run my change'), '. Your change is kept in this browser; ',
+      strong('Back to the original'), ' undoes it. ', edit);
+  heading.after(here);
+  const own = files.filter((file) => !file.shared);
+  for (let element = here.nextElementSibling; element && !/^H\d$/.test(element.tagName);
+    element = element.nextElementSibling) {
+    if (element.tagName !== 'UL' && element.tagName !== 'OL') continue;
+    for (const item of element.children) {
+      const place = [...item.querySelectorAll('code')].map((code) => code.textContent)
+          .map((words) => ({words, file: own.find((file) => textOf(file).includes(words))}))
+          .filter(({words, file}) => file && words.length > 2)
+          .sort((a, b) => b.words.length - a.words.length)[0];
+      if (!place) continue;
+      const show = document.createElement('button');
+      show.type = 'button';
+      show.className = 'show-place';
+      show.textContent = 'Show me where';
+      show.setAttribute('aria-label', `Show me where: ${place.words}, in ${place.file.name}`);
+      show.addEventListener('click', () => {
+        showFile(place.file.name);
+        editor.find(place.file.name, place.words);
+        byId('source-heading').scrollIntoView();
+        editor.focus();
+      });
+      item.append(' ', show);
+    }
   }
-  const lines = text.endsWith('\n') ? text.slice(0, -1).split('\n') : text.split('\n');
-  byId('source-lines').textContent = lines.map((_, index) => index + 1).join('\n');
-  // highlight.js escapes the source itself; its HTML holds only its own spans.
-  byId('source-text').innerHTML = hljs.highlight(text, {language: 'cpp'}).value;
-  byId('source').setAttribute('aria-label', `Source code: ${file.name}`);
-  if (focus) byId('source').focus();
 }
+
+function strong(text) {
+  const element = document.createElement('strong');
+  element.textContent = text;
+  return element;
+}
+
+// ---- the shared folder ----
 
 function showFolder() {
   const list = byId('file-list');
@@ -186,17 +558,12 @@ function showFolder() {
   }
 }
 
-function controls(state) {
-  const ended = state === 'ended';
-  byId('answer').disabled = ended;
-  byId('answer-form').querySelector('button').disabled = ended;
-  byId('end-input').disabled = ended;
-  byId('stop').disabled = ended;
-}
+// ---- wiring ----
 
 function wire() {
   terminal.onChange = controls;
   folder.onChange = showFolder;
+  byId('filter').addEventListener('input', filterList);
   byId('answer-form').addEventListener('submit', (event) => {
     event.preventDefault();
     const answer = byId('answer');
@@ -211,21 +578,39 @@ function wire() {
   byId('end-input').addEventListener('click', () => terminal.endInput());
   byId('stop').addEventListener('click', () => terminal.stop());
   byId('run-again').addEventListener('click', () => {
-    if (!current) return;
-    terminal.start(current.name, terminal.clock);
-    byId('answer').focus();
+    if (!current || !running) return;
+    run(running, terminal.clock);
+    focusRun();
   });
   byId('copy-session').addEventListener('click', async () => {
     const status = byId('copy-status');
     try {
-      await navigator.clipboard.writeText(terminal.session());
-      status.textContent = 'The session is on the clipboard: save it as NAME.session beside the program.';
+      await navigator.clipboard.writeText(terminal.copied());
+      status.textContent = 'The session is on the clipboard: what the program wrote, your answers ' +
+          'in «», its hints and how it ended.';
     } catch (error) {
       status.textContent = 'The browser did not allow copying.';
     }
   });
   byId('clear-files').addEventListener('click', () => folder.clear());
-  window.addEventListener('hashchange', () => open(requested(), true));
+  byId('run-change').addEventListener('click', () => runChange());
+  byId('back-to-original').addEventListener('click', () => askOriginal(true));
+  byId('confirm-yes').addEventListener('click', backToOriginal);
+  byId('confirm-no').addEventListener('click', () => {
+    askOriginal(false);
+    byId('back-to-original').focus();
+  });
+  byId('download').addEventListener('click', download);
+  for (const link of byId('switch').querySelectorAll('a')) {
+    link.addEventListener('click', (event) => {
+      event.preventDefault();
+      const heading = byId(link.getAttribute('href').slice(1));
+      heading.scrollIntoView();
+      if (link.dataset.to === 'run') focusRun();
+      else if (link.dataset.to === 'source') editor.focus();
+    });
+  }
+  window.addEventListener('hashchange', () => open(requested()));
   window.collection = {
     session: () => terminal.session(),
     get program() {
@@ -234,6 +619,13 @@ function wire() {
     get runs() {
       return terminal.runs;
     },
+    source: () => (files.length ? textOf(files[0]) : null),
+    setSource: (text) => {
+      if (!files.length) return;
+      showFile(files[0].name);
+      editor.replace(files[0].name, text);
+    },
+    runChange,
   };
 }
 
@@ -242,7 +634,9 @@ async function main() {
   catalogue = JSON.parse(await fetchText('catalogue.json'));
   showList();
   showFolder();
-  await open(requested(), false);
+  const asked = requested();
+  if (asked.name) await open(asked);
+  else showWelcome(null);
 }
 
 main();

@@ -1,16 +1,23 @@
 // terminal: one program's run on the page, in a Web Worker (runner.js), shown as a
 // terminal. What the program writes and what the learner types are added as text
 // nodes only, so nothing of either is ever read as markup.
+//
+// The screen keeps the whole dialogue, and costs the same at every write however
+// long it grows: what arrives is gathered and shown once a frame, in blocks of a
+// few hundred lines; a block that is full is laid out once and, once scrolled
+// out of sight, skipped by the browser (content-visibility).
 import {WindowArea} from './windows.js';
 
-const ENDINGS = {
-  'signal SIGABRT': 'The program ended abnormally: it aborted itself (the abort signal).',
-  'exit 0': 'The program ended normally, with exit status 0.',
-};
+const BLOCK_LINES = 200;        // lines in one block of the screen
+const BLOCK_CHARACTERS = 16384; // or characters, for output with few line breaks
 
-export function endingInWords(end) {
+export function endingInWords(end, byDesign) {
   if (end === null) return 'You stopped the program.';
-  if (ENDINGS[end]) return ENDINGS[end];
+  if (end === 'exit 0') return 'The program ended normally, with exit status 0.';
+  if (end === 'signal SIGABRT') {
+    return byDesign ? 'The program ended by abort, as this program means to.' :
+      'The program ended abnormally: it aborted itself (the abort signal).';
+  }
   const status = /^exit (\d+)$/.exec(end);
   if (status) return `The program ended with exit status ${status[1]}.`;
   return `The program ended: ${end}.`;
@@ -25,6 +32,8 @@ export class Terminal {
     this.worker = null;
     this.runs = 0;  // how many runs this page has started
     this.onChange = () => {};
+    this.pending = [];  // [kind, text] written since the last frame
+    this.frame = null;
   }
 
   get state() {
@@ -32,20 +41,30 @@ export class Terminal {
   }
 
   setState(state) {
+    this.flush();
     this.elements.terminal.dataset.state = state;
     this.onChange(state);
   }
 
-  // Starts `program` afresh; `clock` fixes the calendar at that second (or null).
-  start(program, clock) {
+  // Starts `program` afresh. options: clock, the second the address fixes the
+  // calendar at (or null); readsClock, whether the program seeds its draws from
+  // the calendar, which then stands still at the second the run starts, so that
+  // its copied session replays it; wasm, the program as the learner changed it
+  // (or null for the program as built); abortsByDesign, whether an abort is the
+  // program's way to end.
+  start(program, {clock = null, readsClock = false, wasm = null, abortsByDesign = false} = {}) {
     this.stop(false);
     this.runs += 1;
     this.program = program;
     this.clock = clock;
-    this.pieces = [];  // the dialogue: {output} and {answer}, in order
+    this.runClock = clock ?? (readsClock ? Math.floor(Date.now() / 1000) : null);
+    this.abortsByDesign = abortsByDesign;
+    this.pieces = [];  // the dialogue: {output}, {hint} and {answer}, in order
     this.end = undefined;
     this.decoders = {1: new TextDecoder(), 2: new TextDecoder()};
+    this.pending = [];
     this.elements.screen.replaceChildren();
+    this.block = null;
     this.elements.ending.replaceChildren();
     this.setState('running');
     this.worker = new Worker('runner.js');
@@ -57,7 +76,9 @@ export class Terminal {
       this.show(2, `The program could not be started (${event.message || 'no reason given'}).\n`);
       this.finish(null);
     };
-    this.worker.postMessage({type: 'start', program, clock, files: this.folder.snapshot()});
+    const start = {type: 'start', program, clock: this.runClock, files: this.folder.snapshot()};
+    if (wasm) start.wasm = wasm.slice(0);  // a copy: Run again needs it once more
+    this.worker.postMessage(start, wasm ? [start.wasm] : []);
   }
 
   receive(message) {
@@ -87,24 +108,87 @@ export class Terminal {
 
   show(stream, text) {
     if (text === '') return;
-    if (stream === 1) this.pieces.push({output: text});
-    this.append(text, stream === 2 ? 'stderr' : null);
+    const kind = stream === 1 ? 'output' : 'hint';
+    const last = this.pieces.at(-1);
+    // Writes in a row make one piece, so a long session stays a short list.
+    if (last && last[kind] !== undefined) last[kind] += text;
+    else this.pieces.push({[kind]: text});
+    this.append(text, stream === 2 ? 'stderr' : 'stdout');
   }
 
+  // Text for the screen, shown at the next frame.
   append(text, kind) {
-    const screen = this.elements.screen;
-    const last = screen.lastChild;
-    // Runs of the same kind share one node, so a long session stays light.
-    if (last && (last.dataset ? last.dataset.kind : undefined) === (kind || 'stdout')) {
-      last.append(text);
+    this.pending.push([kind, text]);
+    if (this.frame === null) {
+      // A frame, or a tenth of a second in a page the browser does not draw.
+      const draw = () => this.flush();
+      this.frame = {animation: requestAnimationFrame(draw), timer: setTimeout(draw, 100)};
+    }
+  }
+
+  // Everything written since the last frame onto the screen, at once.
+  flush() {
+    if (this.frame !== null) {
+      cancelAnimationFrame(this.frame.animation);
+      clearTimeout(this.frame.timer);
+      this.frame = null;
+    }
+    if (this.pending.length === 0) return;
+    const terminal = this.elements.terminal;
+    const following = terminal.scrollHeight - terminal.scrollTop - terminal.clientHeight < 40;
+    for (const [kind, text] of this.pending) {
+      let rest = text;
+      while (rest !== '') rest = this.addToBlock(kind, rest);
+    }
+    this.pending = [];
+    // The end stays in sight, unless the learner has scrolled back to read.
+    if (following) terminal.scrollTop = terminal.scrollHeight;
+  }
+
+  // Adds as much of `text` to the last block as it holds, breaking after a line
+  // break where there is one, so that no line is split between two blocks
+  // unless it is longer than a block; gives the rest.
+  addToBlock(kind, text) {
+    if (this.block === null || this.block.full) {
+      if (this.block) this.block.element.classList.add('full');
+      const element = document.createElement('span');
+      element.className = 'block';
+      this.elements.screen.append(element);
+      this.block = {element, lines: 0, characters: 0, full: false, last: null, kind: null};
+    }
+    const block = this.block;
+    const room = BLOCK_CHARACTERS - block.characters;
+    let end = text.length;
+    let lines = 0;
+    for (let at = text.indexOf('\n'); at !== -1 && at < room; at = text.indexOf('\n', at + 1)) {
+      lines += 1;
+      if (block.lines + lines === BLOCK_LINES) {
+        end = at + 1;
+        block.full = true;
+        break;
+      }
+    }
+    if (!block.full && text.length >= room) {
+      const lastBreak = text.lastIndexOf('\n', room - 1);
+      end = lastBreak === -1 ? room : lastBreak + 1;
+      block.full = true;
+    }
+    const taken = end === text.length ? text : text.slice(0, end);
+    block.lines += end === text.length && !block.full ? lines : (taken.match(/\n/g) || []).length;
+    block.characters += taken.length;
+    // Runs of the same kind share one text node, so a long session stays light.
+    if (block.kind === kind) {
+      block.last.appendData(taken);
     } else {
       const span = document.createElement('span');
-      span.dataset.kind = kind || 'stdout';
-      if (kind) span.className = kind;
-      span.textContent = text;
-      screen.append(span);
+      span.dataset.kind = kind;
+      if (kind !== 'stdout') span.className = kind;
+      block.last = document.createTextNode(taken);
+      span.append(block.last);
+      block.element.append(span);
+      block.kind = kind;
     }
-    this.elements.terminal.scrollTop = this.elements.terminal.scrollHeight;
+    return text.slice(taken.length);
   }
 
   // A typed line, sent as the learner pressed Enter.
@@ -148,18 +232,34 @@ export class Terminal {
     this.windows.reset(() => {});
     const mark = document.createElement('code');
     mark.textContent = end === null ? '[stopped]' : `[${end}]`;
-    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end)}`);
+    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end, this.abortsByDesign)}`);
     this.setState('ended');
   }
 
-  // The visit's dialogue as a transcript: the output, each answer in «», and the ending.
+  // The run as a transcript: the output, each answer in «», and the ending;
+  // the calendar's second first when the address fixed it.
   session() {
     if (!this.pieces) return '';
     let text = this.clock === null || this.clock === undefined ? '' : `% clock ${this.clock}\n`;
     for (const piece of this.pieces) {
-      text += piece.answer === undefined ? piece.output : `«${piece.answer}»\n`;
+      if (piece.answer !== undefined) text += `«${piece.answer}»\n`;
+      else if (piece.output !== undefined) text += piece.output;
     }
     if (this.end) text += `[${this.end}]\n`;
+    return text;
+  }
+
+  // The whole dialogue as the screen shows it, for Copy session: the session,
+  // and the hints on standard error where they came, the second the calendar
+  // stood at for a program that reads it, and the ending of a stopped run.
+  copied() {
+    if (!this.pieces) return '';
+    let text = this.runClock === null ? '' : `% clock ${this.runClock}\n`;
+    for (const piece of this.pieces) {
+      if (piece.answer !== undefined) text += `«${piece.answer}»\n`;
+      else text += piece.output ?? piece.hint;
+    }
+    if (this.end !== undefined) text += this.end === null ? '[stopped]\n' : `[${this.end}]\n`;
     return text;
   }
 }
