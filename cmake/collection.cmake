@@ -34,9 +34,11 @@ else()
 endif()
 
 # Warnings and language options, shared by every target of the collection.
+# (The web build's compiler, web/compiler/, is given the same warnings.)
+set(COLLECTION_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 add_library(collection_options INTERFACE)
 target_compile_options(collection_options INTERFACE
-  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion>
+  $<$<CXX_COMPILER_ID:GNU,Clang>:${COLLECTION_WARNING_FLAGS}>
   $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<BOOL:${COLLECTION_WARNINGS_AS_ERRORS}>>:-Werror>
   # A failed assertion names its file as the collection does
   # (fundamentals/assert_demo/main.cpp), not by the folder it was built in.
@@ -60,9 +62,6 @@ function(collection_program name)
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
   endif()
   target_link_libraries(${name} PRIVATE collection_options ${arg_LIBS})
-  if(EMSCRIPTEN)
-    collection_web_program(${name} ${arg_LIBS})
-  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${COLLECTION_INSTALL_PROGRAMS})
   if(COLLECTION_TRACES AND NOT arg_WINDOW)
     collection_trace(${name})

@@ -1,37 +1,79 @@
 // runner: runs one program of the collection in a Web Worker, off the page's
 // main thread, so the page stays responsive and can stop the program at any time.
 //
-// The page sends:   {type: 'start', program, clock, files}   once, first
+// The page sends:   {type: 'start', program, clock, files, wasm}  once, first
+//                                                (wasm: a program compiled in the page,
+//                                                else programs/PROGRAM.wasm as built)
 //                   {type: 'input', text}                     a typed line
 //                   {type: 'end-input'}                       no more input
 //                   {type: 'close-window', surface}           a window's close button
 //                   {type: 'box-answer', answer}              'ok' or 'cancel'
 // The worker sends: {type: 'output', stream: 1 | 2, bytes}    as the program writes
 //                   {type: 'waiting', files} / {type: 'running'}  around every wait for input
-//                   {type: 'ended', end, files}               'exit N' or 'signal SIGABRT'
+//                   {type: 'ended', end, files}               'exit N' or 'signal SIGNAME'
 //                   {type: 'window', op, surface, ...}        a window opens, changes, closes
 //                   {type: 'dialog', text, caption, buttons, icon}  a message box to show
+//
+// A program is a WebAssembly command of the C library's system interface (WASI,
+// preview 1), which this worker answers: standard input comes from the page,
+// standard output and error go to it byte for byte, and the files live in one
+// flat folder that the page keeps. While the program waits for an answer (or a
+// window event) it is suspended by JavaScript Promise Integration, so the worker
+// needs neither shared memory nor special headers from the site's host.
 'use strict';
 
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// The system interface's error numbers that the runner gives.
+const ERRNO = {success: 0, badf: 8, exist: 20, inval: 28, isdir: 31, noent: 44, nosys: 52,
+  notdir: 54, spipe: 70};
+const FILETYPE = {characterDevice: 2, directory: 3, regularFile: 4};
+const FOLDER_FD = 3;  // the program's working folder, opened for it before main
+
+let memory = null;     // the program's memory, once it is instantiated
+let clockSecond = null;
+let finished = false;
+
+const view = () => new DataView(memory.buffer);
+const bytesAt = (pointer, length) => new Uint8Array(memory.buffer, pointer, length);
+const textAt = (pointer, length) => decoder.decode(bytesAt(pointer, length));
+
+// The pieces (iovecs) a read fills or a write sends: [{pointer, length}].
+function pieces(list, count) {
+  const memoryView = view();
+  return Array.from({length: count}, (_, index) => ({
+    pointer: memoryView.getUint32(list + index * 8, true),
+    length: memoryView.getUint32(list + index * 8 + 4, true),
+  }));
+}
+
+function fill(list, count, bytes) {
+  let taken = 0;
+  for (const {pointer, length} of pieces(list, count)) {
+    const part = bytes.subarray(taken, taken + length);
+    bytesAt(pointer, part.length).set(part);
+    taken += part.length;
+    if (part.length < length) break;
+  }
+  return taken;
+}
+
+const capacityOf = (list, count) => pieces(list, count).reduce((sum, piece) => sum + piece.length, 0);
+
+// ---- standard input: what the page typed, taken as the program reads it ----
+
 let typed = new Uint8Array(0);  // typed and not yet read by the program
 let inputEnded = false;
-let reader = null;              // the program's read that waits for input
-let finished = false;
+let reader = null;              // the program's read that waits for input: {capacity, resume}
 
 function takeInput(capacity) {
   if (typed.length > 0) {
-    const bytes = typed.subarray(0, capacity);
+    const bytes = typed.slice(0, capacity);
     typed = typed.subarray(bytes.length);
     return bytes;
   }
   return inputEnded ? new Uint8Array(0) : null;
-}
-
-function awaitInput(capacity, resume) {
-  reader = {capacity, resume};
-  // The files as they stand now, so a stopped program leaves what it wrote.
-  postMessage({type: 'waiting', files: safeWorkingFiles()});
 }
 
 function answerReader() {
@@ -40,51 +82,271 @@ function answerReader() {
   const {resume} = reader;
   reader = null;
   postMessage({type: 'running'});
-  guarded(() => resume(bytes));
+  resume(bytes);
 }
 
-// The files the program left in its working folder.
-function workingFiles() {
-  const files = {};
-  for (const name of FS.readdir('.')) {
-    if (FS.isFile(FS.stat(name).mode)) files[name] = FS.readFile(name);
+// ---- the working folder: a flat folder of files, kept by the page ----
+
+const files = new Map();  // name -> {data: Uint8Array with room to grow, size}
+const open = new Map();   // descriptor -> {name, position, append}
+let nextDescriptor = FOLDER_FD + 1;
+
+function folderFiles() {
+  const copy = {};
+  for (const [name, file] of files) copy[name] = file.data.slice(0, file.size);
+  return copy;
+}
+
+// A name in the working folder: "notes.txt" or "./notes.txt"; the folder has no folders.
+function fileName(pointer, length) {
+  const name = textAt(pointer, length).replace(/^(\.\/)+/, '');
+  return name === '' || name === '.' ? '.' : name.includes('/') ? null : name;
+}
+
+function writeInto(file, at, bytes) {
+  const end = at + bytes.length;
+  if (end > file.data.length) {
+    const grown = new Uint8Array(Math.max(end, 2 * file.data.length, 256));
+    grown.set(file.data.subarray(0, file.size));
+    file.data = grown;
   }
-  return files;
+  if (at > file.size) file.data.fill(0, file.size, at);
+  file.data.set(bytes, at);
+  file.size = Math.max(file.size, end);
 }
 
-function safeWorkingFiles() {
-  try {
-    return workingFiles();
-  } catch (error) {
-    return {};  // a program that broke its file system leaves no files behind
+function fileStat(pointer, type, size) {
+  const stat = view();
+  for (let at = 0; at < 64; at += 8) stat.setBigUint64(pointer + at, 0n, true);
+  stat.setBigUint64(pointer + 8, BigInt(type === FILETYPE.regularFile ? 1 : 0), true);
+  stat.setUint8(pointer + 16, type);
+  stat.setBigUint64(pointer + 24, 1n, true);
+  stat.setBigUint64(pointer + 32, BigInt(size), true);
+  return ERRNO.success;
+}
+
+function output(stream, list, count) {
+  let written = 0;
+  for (const {pointer, length} of pieces(list, count)) {
+    if (length > 0 && !finished) postMessage({type: 'output', stream, bytes: bytesAt(pointer, length).slice()});
+    written += length;
   }
+  return written;
 }
 
-function writeError(text) {
-  if (!finished) postMessage({type: 'output', stream: 2, bytes: encoder.encode(text)});
+// ---- the system interface ----
+
+const ALL_RIGHTS = 0x1fffffffn;
+const TERMINAL_RIGHTS = ALL_RIGHTS & ~(0x4n | 0x20n);  // no seek, no tell: a terminal
+
+function nowNanoseconds(id) {
+  if (id === 0) {
+    // The calendar stands still at the given second, as in the native tests.
+    return clockSecond === null ? BigInt(Date.now()) * 1000000n : BigInt(clockSecond) * 1000000000n;
+  }
+  return BigInt(Math.round(performance.now() * 1e6));
 }
 
-function finish(end) {
-  if (finished) return;
-  finished = true;
-  postMessage({type: 'ended', end, files: safeWorkingFiles()});
+function readInput(list, count, readPointer) {
+  const ready = takeInput(capacityOf(list, count));
+  if (ready !== null) {
+    view().setUint32(readPointer, fill(list, count, ready), true);
+    return ERRNO.success;
+  }
+  // Nothing typed yet: the program sleeps until the page sends a line or the end.
+  return new Promise((resolve) => {
+    reader = {
+      capacity: capacityOf(list, count),
+      resume: (bytes) => {
+        view().setUint32(readPointer, fill(list, count, bytes), true);
+        resolve(ERRNO.success);
+      },
+    };
+    // The files as they stand now, so a stopped program leaves what it wrote.
+    postMessage({type: 'waiting', files: folderFiles()});
+  });
 }
 
-// Runs a piece of the program; its exit arrives as a thrown ExitStatus once the
-// end is reported, and anything else thrown is a crash.
-function guarded(work) {
-  try {
-    work();
-  } catch (error) {
-    if (!(error && error.name === 'ExitStatus')) {
-      writeError(`${error}\n`);
-      finish('signal SIGABRT');
+const system = {
+  args_sizes_get(countPointer, sizePointer) {
+    view().setUint32(countPointer, 1, true);
+    view().setUint32(sizePointer, encoder.encode(programName).length + 1, true);
+    return ERRNO.success;
+  },
+  args_get(listPointer, bufferPointer) {
+    const name = encoder.encode(`${programName}\0`);
+    bytesAt(bufferPointer, name.length).set(name);
+    view().setUint32(listPointer, bufferPointer, true);
+    return ERRNO.success;
+  },
+  environ_sizes_get(countPointer, sizePointer) {
+    view().setUint32(countPointer, 0, true);
+    view().setUint32(sizePointer, 0, true);
+    return ERRNO.success;
+  },
+  environ_get: () => ERRNO.success,
+  clock_res_get(id, pointer) {
+    view().setBigUint64(pointer, 1000n, true);
+    return ERRNO.success;
+  },
+  clock_time_get(id, precision, pointer) {
+    view().setBigUint64(pointer, nowNanoseconds(id), true);
+    return ERRNO.success;
+  },
+  random_get(pointer, length) {
+    for (let at = 0; at < length; at += 65536) {
+      crypto.getRandomValues(bytesAt(pointer + at, Math.min(65536, length - at)));
     }
-  }
-}
+    return ERRNO.success;
+  },
+  // The program ends here and never goes on: it stays suspended while the run is
+  // reported as ended. (Thrown instead, the end could be caught by the
+  // program's own catch (...) on its way out.)
+  proc_exit(status) {
+    finish(`exit ${status}`);
+    return new Promise(() => {});
+  },
+  sched_yield: () => ERRNO.success,
+  fd_prestat_get(fd, pointer) {
+    if (fd !== FOLDER_FD) return ERRNO.badf;
+    view().setUint8(pointer, 0);
+    view().setUint32(pointer + 4, 1, true);
+    return ERRNO.success;
+  },
+  fd_prestat_dir_name(fd, pointer, length) {
+    if (fd !== FOLDER_FD) return ERRNO.badf;
+    bytesAt(pointer, length).set(encoder.encode('/').subarray(0, length));
+    return ERRNO.success;
+  },
+  fd_fdstat_get(fd, pointer) {
+    const type = fd <= 2 ? FILETYPE.characterDevice : fd === FOLDER_FD ? FILETYPE.directory :
+      open.has(fd) ? FILETYPE.regularFile : null;
+    if (type === null) return ERRNO.badf;
+    const stat = view();
+    stat.setUint8(pointer, type);
+    stat.setUint16(pointer + 2, fd > FOLDER_FD && open.get(fd).append ? 1 : 0, true);
+    stat.setBigUint64(pointer + 8, fd <= 2 ? TERMINAL_RIGHTS : ALL_RIGHTS, true);
+    stat.setBigUint64(pointer + 16, ALL_RIGHTS, true);
+    return ERRNO.success;
+  },
+  fd_fdstat_set_flags: () => ERRNO.success,
+  fd_filestat_get(fd, pointer) {
+    if (fd <= 2) return fileStat(pointer, FILETYPE.characterDevice, 0);
+    if (fd === FOLDER_FD) return fileStat(pointer, FILETYPE.directory, 0);
+    const descriptor = open.get(fd);
+    if (!descriptor) return ERRNO.badf;
+    return fileStat(pointer, FILETYPE.regularFile, files.get(descriptor.name)?.size ?? 0);
+  },
+  path_filestat_get(fd, flags, pathPointer, pathLength, pointer) {
+    const name = fileName(pathPointer, pathLength);
+    if (fd !== FOLDER_FD || name === null) return ERRNO.noent;
+    if (name === '.') return fileStat(pointer, FILETYPE.directory, 0);
+    const file = files.get(name);
+    return file ? fileStat(pointer, FILETYPE.regularFile, file.size) : ERRNO.noent;
+  },
+  path_open(fd, lookup, pathPointer, pathLength, openFlags, rights, inherited, fdFlags, fdPointer) {
+    const name = fileName(pathPointer, pathLength);
+    if (fd !== FOLDER_FD || name === null) return ERRNO.noent;
+    const create = openFlags & 1;
+    const directory = openFlags & 2;
+    const exclusive = openFlags & 4;
+    const truncate = openFlags & 8;
+    if (name === '.') return directory || !create ? ERRNO.isdir : ERRNO.exist;
+    if (directory) return ERRNO.notdir;
+    if (!files.has(name)) {
+      if (!create) return ERRNO.noent;
+      files.set(name, {data: new Uint8Array(0), size: 0});
+    } else if (create && exclusive) {
+      return ERRNO.exist;
+    }
+    if (truncate) files.get(name).size = 0;
+    const descriptor = nextDescriptor++;
+    open.set(descriptor, {name, position: 0, append: (fdFlags & 1) !== 0});
+    view().setUint32(fdPointer, descriptor, true);
+    return ERRNO.success;
+  },
+  fd_close(fd) {
+    if (fd <= FOLDER_FD) return ERRNO.success;
+    return open.delete(fd) ? ERRNO.success : ERRNO.badf;
+  },
+  fd_read(fd, list, count, readPointer) {
+    if (fd === 0) return readInput(list, count, readPointer);
+    const descriptor = open.get(fd);
+    if (!descriptor) return fd <= 2 ? ERRNO.inval : ERRNO.badf;
+    const file = files.get(descriptor.name);
+    const size = file ? file.size : 0;
+    const bytes = file ? file.data.subarray(Math.min(descriptor.position, size), size) : new Uint8Array(0);
+    const taken = fill(list, count, bytes);
+    descriptor.position += taken;
+    view().setUint32(readPointer, taken, true);
+    return ERRNO.success;
+  },
+  fd_write(fd, list, count, writtenPointer) {
+    if (fd === 1 || fd === 2) {
+      view().setUint32(writtenPointer, output(fd, list, count), true);
+      return ERRNO.success;
+    }
+    const descriptor = open.get(fd);
+    if (!descriptor) return ERRNO.badf;
+    let file = files.get(descriptor.name);
+    if (!file) {  // removed while open: written to a file of its own that no name reaches
+      file = {data: new Uint8Array(0), size: 0};
+    }
+    let written = 0;
+    for (const {pointer, length} of pieces(list, count)) {
+      if (descriptor.append) descriptor.position = file.size;
+      writeInto(file, descriptor.position, bytesAt(pointer, length));
+      descriptor.position += length;
+      written += length;
+    }
+    view().setUint32(writtenPointer, written, true);
+    return ERRNO.success;
+  },
+  fd_seek(fd, offset, whence, resultPointer) {
+    if (fd <= FOLDER_FD) return fd <= 2 ? ERRNO.spipe : ERRNO.badf;
+    const descriptor = open.get(fd);
+    if (!descriptor) return ERRNO.badf;
+    const size = files.get(descriptor.name)?.size ?? 0;
+    const base = whence === 0 ? 0 : whence === 1 ? descriptor.position : size;
+    const position = base + Number(offset);
+    if (position < 0) return ERRNO.inval;
+    descriptor.position = position;
+    view().setBigUint64(resultPointer, BigInt(position), true);
+    return ERRNO.success;
+  },
+  fd_tell(fd, resultPointer) {
+    const descriptor = open.get(fd);
+    if (!descriptor) return fd <= 2 ? ERRNO.spipe : ERRNO.badf;
+    view().setBigUint64(resultPointer, BigInt(descriptor.position), true);
+    return ERRNO.success;
+  },
+  fd_sync: () => ERRNO.success,
+  fd_datasync: () => ERRNO.success,
+  path_unlink_file(fd, pathPointer, pathLength) {
+    const name = fileName(pathPointer, pathLength);
+    if (fd !== FOLDER_FD || name === null || !files.has(name)) return ERRNO.noent;
+    files.delete(name);
+    return ERRNO.success;
+  },
+  path_rename(fd, fromPointer, fromLength, toFd, toPointer, toLength) {
+    const from = fileName(fromPointer, fromLength);
+    const to = fileName(toPointer, toLength);
+    if (fd !== FOLDER_FD || toFd !== FOLDER_FD || !files.has(from) || to === null || to === '.') {
+      return ERRNO.noent;
+    }
+    const file = files.get(from);
+    files.delete(from);
+    files.set(to, file);
+    for (const descriptor of open.values()) {
+      if (descriptor.name === from) descriptor.name = to;
+    }
+    return ERRNO.success;
+  },
+};
 
-// The window programs' screen: canvases and dialogs of the page
+// ---- the window programs' screen: canvases and dialogs of the page ----
 // (platform/canvas/). The page's answers come back as messages.
+
 const windowEvents = [];  // close requests not yet taken: {surface}
 let eventWaiter = null;   // the program's wait for one: {resume, timer}
 let boxAnswer = null;     // the open message box's answer
@@ -93,67 +355,148 @@ function wakeWaiter(event) {
   const {resume, timer} = eventWaiter;
   eventWaiter = null;
   clearTimeout(timer);
-  guarded(() => resume(event));
+  resume(event);
 }
 
 const canvas = {
-  open: (surface, title, width, height, resizable) =>
-    postMessage({type: 'window', op: 'open', surface, title, width, height, resizable}),
+  open(surface, titlePointer, width, height, resizable) {
+    postMessage({type: 'window', op: 'open', surface, title: cString(titlePointer), width, height,
+      resizable: resizable !== 0});
+  },
   show: (surface) => postMessage({type: 'window', op: 'show', surface}),
   close: (surface) => postMessage({type: 'window', op: 'close', surface}),
-  present: (surface, rgba, left, top, width, height) => postMessage(
-      {type: 'window', op: 'present', surface, rgba, left, top, width, height}, [rgba.buffer]),
-  fullScreen: (surface, width, height) =>
-    postMessage({type: 'window', op: 'full-screen', surface, width, height}),
-  nextEvent: () => windowEvents.shift() || null,
-  awaitEvent: (limitMs, resume) => {
-    eventWaiter = {resume, timer: limitMs < 0 ? null : setTimeout(() => wakeWaiter(null), limitMs)};
+  // The changed area of 0x00RRGGBB pixels, as RGBA bytes for the page's canvas.
+  present(surface, pixels, width, height, left, top, right, bottom) {
+    const areaWidth = right - left;
+    const areaHeight = bottom - top;
+    const rgba = new Uint8ClampedArray(areaWidth * areaHeight * 4);
+    const words = new Uint32Array(memory.buffer, pixels, width * height);
+    let at = 0;
+    for (let y = top; y < bottom; y++) {
+      for (let x = left; x < right; x++) {
+        const colour = words[y * width + x];
+        rgba[at] = (colour >> 16) & 255;
+        rgba[at + 1] = (colour >> 8) & 255;
+        rgba[at + 2] = colour & 255;
+        rgba[at + 3] = 255;
+        at += 4;
+      }
+    }
+    postMessage({type: 'window', op: 'present', surface, rgba, left, top, width: areaWidth,
+      height: areaHeight}, [rgba.buffer]);
   },
-  messageBox: (question, resume) => {
-    boxAnswer = (answer) => {
-      boxAnswer = null;
-      guarded(() => resume(answer));
+  full_screen(surface, width, height) {
+    postMessage({type: 'window', op: 'full-screen', surface, width, height});
+    return 1;
+  },
+  // 0: the time is up, 1: a close was asked for (its surface written at surfacePointer).
+  wait(limitMs, surfacePointer) {
+    const deliver = (event) => {
+      if (!event) return 0;
+      view().setInt32(surfacePointer, event.surface, true);
+      return 1;
     };
-    postMessage({type: 'dialog', ...question});
+    // An event already waiting is taken at once; so is a limit already reached.
+    const ready = windowEvents.shift();
+    if (ready || limitMs === 0) return deliver(ready);
+    return new Promise((resolve) => {
+      eventWaiter = {
+        resume: (event) => resolve(deliver(event)),
+        timer: limitMs < 0 ? null : setTimeout(() => wakeWaiter(null), limitMs),
+      };
+    });
+  },
+  // 0: OK, 1: Cancel, 2: no box shown.
+  message_box(textPointer, captionPointer, okCancel, information) {
+    return new Promise((resolve) => {
+      boxAnswer = (answer) => {
+        boxAnswer = null;
+        resolve(answer === 'ok' ? 0 : answer === 'cancel' ? 1 : 2);
+      };
+      postMessage({type: 'dialog', text: cString(textPointer), caption: cString(captionPointer),
+        buttons: okCancel ? 'ok-cancel' : 'ok', icon: information ? 'information' : 'none'});
+    });
   },
 };
 
-function start({program, clock, files}) {
-  if (clock !== null && clock !== undefined) {
-    // The calendar stands still at the given second, as in the native tests.
-    Date.now = () => clock * 1000;
+function cString(pointer) {
+  const bytes = new Uint8Array(memory.buffer, pointer);
+  return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+}
+
+// The calls that may wait; each suspends the program until its promise is kept.
+const WAITING = {wasi_snapshot_preview1: ['fd_read', 'proc_exit'], canvas: ['wait', 'message_box']};
+
+function importsFor(module) {
+  const given = {wasi_snapshot_preview1: system, canvas};
+  const imports = {};
+  for (const {module: from, name, kind} of WebAssembly.Module.imports(module)) {
+    if (kind !== 'function') continue;
+    // A call the runner does not give fails as the system would: not supported.
+    let call = given[from]?.[name] ?? (() => ERRNO.nosys);
+    if (WAITING[from]?.includes(name)) call = new WebAssembly.Suspending(call);
+    (imports[from] ??= {})[name] = call;
   }
-  self.Module = {
-    noInitialRun: true,
-    locateFile: (name) => `programs/${name}`,
-    write: (stream, bytes) => postMessage({type: 'output', stream, bytes}, [bytes.buffer]),
-    takeInput,
-    awaitInput,
-    canvas,
-    onExit: (status) => finish(`exit ${status}`),
-    // abort() ends the program as the abort signal does; a failed assertion
-    // first says which condition failed (the runtime's wording, not glibc's).
-    onAbort: (reason) => {
-      if (reason) writeError(`${reason}\n`);
-      finish('signal SIGABRT');
-    },
-    print: () => {},  // the program's own output arrives through write
-    // The runtime's own messages; the one that repeats an abort's reason is left out.
-    printErr: (text) => {
-      if (!String(text).startsWith('Aborted(')) writeError(`${text}\n`);
-    },
-    preRun: [() => {
-      for (const [name, bytes] of Object.entries(files || {})) FS.writeFile(name, bytes);
-    }],
-    // A program built with Asyncify gives a promise of main's status; one
-    // built without (it never waits) gives the status itself.
-    onRuntimeInitialized: () => guarded(() => {
-      Promise.resolve(Module.ccall('main', 'number', [], [], {async: true})).then(
-          (status) => guarded(() => Module.endProgram(status)),
-          () => finish('signal SIGABRT'));
-    }),
-  };
-  importScripts(`programs/${program}.js`);
+  return imports;
+}
+
+// ---- the run ----
+
+let programName = 'program';
+
+function finish(end) {
+  if (finished) return;
+  finished = true;
+  postMessage({type: 'ended', end, files: folderFiles()});
+}
+
+// How a run that did not return ends: an abort (the trap that abort() and a
+// failed assertion end in) or a crash, as the signals of a native run.
+// An exception that nothing caught reaches the runner only where the program's
+// own catch around main (web/compiler/uncaught_exceptions.cpp) cannot take it,
+// as in the making of a global object; it ends as std::terminate's default does.
+function ending(error) {
+  if (error instanceof WebAssembly.Exception) {
+    postMessage({type: 'output', stream: 2,
+      bytes: encoder.encode('terminate called after an exception that nothing caught\n')});
+    return 'signal SIGABRT';
+  }
+  if (error instanceof WebAssembly.RuntimeError && /unreachable/i.test(error.message)) {
+    return 'signal SIGABRT';
+  }
+  return 'signal SIGSEGV';
+}
+
+async function start({program, clock, files: given, wasm}) {
+  programName = program;
+  clockSecond = clock ?? null;
+  for (const [name, bytes] of Object.entries(given || {})) {
+    files.set(name, {data: new Uint8Array(bytes), size: bytes.length});
+  }
+  if (typeof WebAssembly.Suspending !== 'function') {
+    postMessage({type: 'output', stream: 2, bytes: encoder.encode(
+        'This browser cannot pause a program while it waits for an answer ' +
+        '(JavaScript Promise Integration); the programs run in Chromium, Chrome and Edge.\n')});
+    finish('signal SIGABRT');
+    return;
+  }
+  let instance;
+  try {
+    const module = wasm ? await WebAssembly.compile(wasm) :
+      await WebAssembly.compileStreaming(fetch(`programs/${program}.wasm`));
+    instance = await WebAssembly.instantiate(module, importsFor(module));
+  } catch (error) {
+    postMessage({type: 'output', stream: 2, bytes: encoder.encode(`The program could not be loaded: ${error}\n`)});
+    finish('signal SIGABRT');
+    return;
+  }
+  memory = instance.exports.memory;
+  try {
+    await WebAssembly.promising(instance.exports._start)();
+    finish('exit 0');
+  } catch (error) {
+    finish(ending(error));
+  }
 }
 
 self.onmessage = ({data}) => {

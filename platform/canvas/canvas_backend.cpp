@@ -2,7 +2,7 @@
 // the page's Web Worker; each surface is a canvas on the page, drawn from the
 // pixels that present() sends, and the page's buttons are what the user does:
 // a window's close button, the leave button of the full screen, the message
-// box's OK and Cancel. The worker's side of each call is canvas_library.js.
+// box's OK and Cancel. The worker's side of each call is in web/runner.js.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -10,18 +10,24 @@
 
 #include "backend.h"
 
+// What the page does, through the worker (web/runner.js, its `canvas` calls).
+#define CANVAS_CALL(name) __attribute__((import_module("canvas"), import_name(#name)))
 extern "C" {
-// What the page does, through the worker (canvas_library.js).
+CANVAS_CALL(open)
 void canvas_open(int surface, const char* title, int width, int height, int resizable);
-void canvas_show(int surface);
-void canvas_close(int surface);
+CANVAS_CALL(show) void canvas_show(int surface);
+CANVAS_CALL(close) void canvas_close(int surface);
+CANVAS_CALL(present)
 void canvas_present(int surface, const std::uint32_t* pixels, int width, int height, int left,
                     int top, int right, int bottom);
-int canvas_full_screen(int surface, int width, int height);
+CANVAS_CALL(full_screen) int canvas_full_screen(int surface, int width, int height);
 // These two wait (the program sleeps until the page answers).
+CANVAS_CALL(wait)
 int canvas_wait(double limit_ms, int* surface);  // 0: the time is up, 1: close requested
+CANVAS_CALL(message_box)
 int canvas_message_box(const char* text, const char* caption, int ok_cancel, int information);
 }
+#undef CANVAS_CALL
 
 namespace {
 

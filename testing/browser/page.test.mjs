@@ -169,14 +169,14 @@ describe('the terminal', () => {
     await page.close();
   });
 
-  // The browser build's assertion names the condition in the runtime's words,
+  // The browser build's assertion names the condition in the C library's words,
   // not in glibc's "main.cpp:6: int main(): Assertion `5>6' failed.", and the
-  // file as the collection names it, not as the folder it was built in.
+  // file by its name in the page.
   test('a failed assertion aborts, naming its condition in words of its own', async () => {
     const page = await start('assert_demo');
     await ended(page);
     assert.equal(await page.locator('#screen .stderr').textContent(),
-        'Assertion failed: 5>6, at: fundamentals/assert_demo/main.cpp,6,main\n');
+        'Assertion failed: 5>6 (main.cpp: main: 6)\n');
     assert.equal(await page.locator('#ending').textContent(),
         '[signal SIGABRT] The program ended by abort, as this program means to.');
     await page.close();

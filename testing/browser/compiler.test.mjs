@@ -1,0 +1,257 @@
+// compiler: the page's compiler (web/compiler/) gives the programs as built, and
+// what it compiles runs in the page's runner as a native build does.
+//
+// Until the page offers "Run my change" to automation (window.collection.setSource
+// and runChange), these tests drive the compiler's client and the runner worker
+// straight from the page's context.
+import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {before, describe, test} from 'node:test';
+import {SITE, TOP, difference, freshPage, inParallel, siteAndBrowser, transcripts} from './site.mjs';
+
+const shared = siteAndBrowser();
+const catalogue = JSON.parse(readFileSync(join(SITE, 'catalogue.json'), 'utf-8'));
+
+// In the page: a compiler and a runner driven as the page drives them.
+async function compilerPage() {
+  const page = await freshPage(shared.browser);
+  await page.goto(`${shared.site.url}compiler/manifest.json`);
+  await page.evaluate(async () => {
+    const {Compiler} = await import('/compiler/client.js');
+    const catalogue = await fetch('/catalogue.json').then((response) => response.json());
+    const compiler = new Compiler();
+    const programs = new Map(catalogue.programs.map((program) => [program.name, program]));
+    const wasms = new Map();
+    // Compiles program `name` with `files` changed; keeps the result for run().
+    window.compile = async (name, files = []) => {
+      const result = await compiler.compile(programs.get(name), files);
+      if (result.wasm) wasms.set(name, result.wasm);
+      return {ok: result.ok, messages: result.messages,
+        same: result.wasm && await fetch(`/programs/${name}.wasm`).then((response) => response.arrayBuffer())
+            .then((built) => new Uint8Array(built).every((byte, at) => byte === new Uint8Array(result.wasm)[at]) &&
+              built.byteLength === result.wasm.byteLength)};
+    };
+    window.changedProgram = (name) => wasms.get(name).slice(0);
+    // Runs the program as compiled (or as built), typing each answer once it
+    // waits and closing the input once all are in; gives what it wrote (both
+    // streams, in order; and standard output alone), how it ended and the files
+    // it left.
+    window.run = ({name, changed = true, answers = [], clock = null, files = {}}) => new Promise((resolve) => {
+      const worker = new Worker('/runner.js');
+      const decoder = new TextDecoder();
+      let text = '';
+      let out = '';
+      let next = 0;
+      worker.onmessage = ({data}) => {
+        if (data.type === 'output') text += decoder.decode(data.bytes, {stream: true});
+        if (data.type === 'output' && data.stream === 1) out += new TextDecoder().decode(data.bytes);
+        if (data.type === 'waiting') {
+          worker.postMessage(next < answers.length ? {type: 'input', text: `${answers[next++]}\n`} :
+            {type: 'end-input'});
+        }
+        if (data.type === 'ended') {
+          worker.terminate();
+          resolve({text: text + decoder.decode(), out, end: data.end, files: data.files});
+        }
+      };
+      const wasm = changed ? wasms.get(name).slice(0) : undefined;
+      worker.postMessage({type: 'start', program: name, clock, files, wasm}, wasm ? [wasm] : []);
+    });
+  });
+  return page;
+}
+
+describe('the page compiles every program into the program as built', () => {
+  const all = catalogue.programs.map((program) => program.name);
+  let compiled;
+  before(async () => {
+    // Two pages share the work: each holds a compiler of its own.
+    const pages = await Promise.all([compilerPage(), compilerPage()]);
+    const halves = [all.filter((_, at) => at % 2 === 0), all.filter((_, at) => at % 2 === 1)];
+    const results = await Promise.all(halves.map(async (names, half) => {
+      const found = {};
+      for (const name of names) found[name] = await pages[half].evaluate((program) => window.compile(program), name);
+      return found;
+    }));
+    compiled = Object.assign({}, ...results);
+    shared.pages = pages;
+  });
+
+  test('byte for byte, without a message, for each of them', () => {
+    const different = all.filter((name) => !compiled[name].ok || compiled[name].messages || !compiled[name].same);
+    assert.deepEqual(different.map((name) => `${name}: ${compiled[name].messages}`), []);
+  });
+
+  test('and the compiled programs play every transcript as written', async () => {
+    const pageOf = (name) => shared.pages[all.indexOf(name) % 2];
+    const faults = (await inParallel(transcripts(), async (transcript) => {
+      const answers = transcript.dialogue.map(({answer}) => answer.replace(/\n$/, ''));
+      const ran = await pageOf(transcript.program).evaluate((options) => window.run(options),
+          {name: transcript.program, answers, clock: transcript.clock});
+      const expected = transcript.dialogue.map(({output_before: before}) => before).join('') +
+          transcript.output_after;
+      // (A transcript holds standard output; the hints on standard error are not in it.)
+      const fault = difference(expected, ran.out) ||
+          (transcript.end !== null && transcript.end !== ran.end ? `ended ${ran.end}` : '');
+      return fault && `${transcript.where}: ${fault}`;
+    })).filter(Boolean);
+    assert.deepEqual(faults, []);
+  });
+
+  test('and the file programs, in the learners\' order, share their folder as built', async () => {
+    const chain = catalogue.programs.filter((program) => program.kind === 'files').map((program) => program.name);
+    const page = shared.pages[0];
+    const runs = {};
+    for (const changed of [false, true]) {
+      let files = {};
+      runs[changed] = [];
+      for (const name of chain) {
+        if (changed && !(await page.evaluate((program) => window.compile(program), name)).same) {
+          assert.fail(`${name} compiled differently`);
+        }
+        const ran = await page.evaluate((options) => window.run(options), {name, changed, files});
+        files = ran.files;
+        runs[changed].push({name, text: ran.text, end: ran.end, files: Object.keys(files).sort()});
+      }
+    }
+    assert.deepEqual(runs[true], runs[false]);
+    assert.ok(runs[true].at(-1).files.length > 0, 'the chain leaves files in the folder');
+  });
+});
+
+describe('a change runs as a native build of it does', () => {
+  let page;
+  before(async () => {
+    page = await compilerPage();
+  });
+
+  // What the same source does when built by the machine's compiler and given `input`.
+  function native(source, input) {
+    const folder = mkdtempSync(join(tmpdir(), 'change-'));
+    try {
+      writeFileSync(join(folder, 'main.cpp'), source);
+      execFileSync('c++', ['-std=c++20', '-o', join(folder, 'program'), join(folder, 'main.cpp')]);
+      const ran = spawnSync(join(folder, 'program'), {input, encoding: 'utf-8'});
+      return {out: ran.stdout, end: ran.signal ? `signal ${ran.signal}` : `exit ${ran.status}`};
+    } finally {
+      rmSync(folder, {recursive: true, force: true});
+    }
+  }
+
+  const CHANGES = [
+    {what: 'reading past the end of input',
+      source: '#include <iostream>\nint main() {\n    int n = 7;\n    std::cin >> n;\n    std::cout << n << \'\\n\';\n' +
+        '    std::cin >> n;\n    std::cout << n << \' \' << std::cin.eof() << \'\\n\';\n    return std::cin ? 0 : 3;\n}\n',
+      answers: ['5']},
+    {what: 'a throw that nothing catches',
+      source: '#include <iostream>\n#include <stdexcept>\nint main() {\n    std::cout << "before" << std::endl;\n' +
+        '    throw std::runtime_error("lost");\n}\n',
+      answers: []},
+    {what: 'a termination handler for an exception that nothing catches',
+      source: '#include <cstdlib>\n#include <exception>\n#include <iostream>\nint main() {\n' +
+        '    std::set_terminate([] {\n        std::cout << "handled" << std::endl;\n        std::exit(4);\n    });\n' +
+        '    throw 1;\n}\n',
+      answers: []},
+    {what: 'an exit that a catch of everything lies around',
+      source: '#include <cstdlib>\n#include <iostream>\nint main() {\n    try {\n        std::exit(2);\n' +
+        '    } catch (...) {\n        std::cout << "caught" << std::endl;\n    }\n}\n',
+      answers: []},
+    {what: 'an exception caught by its type',
+      source: '#include <iostream>\n#include <stdexcept>\nint main() {\n    try {\n        throw std::range_error("far");\n' +
+        '    } catch (const std::runtime_error& error) {\n        std::cout << "caught " << error.what() << \'\\n\';\n    }\n}\n',
+      answers: []},
+  ];
+  for (const change of CHANGES) {
+    test(change.what, async () => {
+      const compiled = await page.evaluate((files) => window.compile('hello_world', files),
+          [{name: 'main.cpp', text: change.source}]);
+      assert.ok(compiled.ok, compiled.messages);
+      const ran = await page.evaluate((options) => window.run(options), {name: 'hello_world', answers: change.answers});
+      const expected = native(change.source, change.answers.map((answer) => `${answer}\n`).join(''));
+      // (The C++ library's own words for an uncaught exception differ from the
+      // native one's, on standard error.)
+      assert.equal(ran.out, expected.out);
+      assert.equal(ran.end, expected.end);
+    });
+  }
+
+  test('a compile error is given as the compiler wrote it, with the file\'s name in the page', async () => {
+    const compiled = await page.evaluate((files) => window.compile('hello_world', files),
+        [{name: 'main.cpp', text: 'int main() {\n    retur 0;\n}\n'}]);
+    assert.equal(compiled.ok, false);
+    assert.match(compiled.messages, /^main\.cpp:2:5: error: use of undeclared identifier 'retur'/m);
+  });
+
+  // A program that never waits keeps its worker busy; the page stays responsive
+  // (a frame at least every 100 ms) and ending the worker stops it at once.
+  for (const [what, body] of [['a loop that does nothing', 'while (true) {\n    }'],
+    ['a loop that writes without end', 'for (;;) {\n        std::cout << \'x\';\n    }']]) {
+    test(`${what} can be stopped, and the page stays responsive`, async () => {
+      const compiled = await page.evaluate((files) => window.compile('hello_world', files),
+          [{name: 'main.cpp', text: `#include <iostream>\nint main() {\n    ${body}\n}\n`}]);
+      assert.ok(compiled.ok, compiled.messages);
+      const seen = await page.evaluate(() => new Promise((resolve) => {
+        const worker = new Worker('/runner.js');
+        let bytes = 0;
+        let afterStop = 0;
+        let stopped = false;
+        worker.onmessage = ({data}) => {
+          if (data.type !== 'output') return;
+          if (stopped) afterStop += data.bytes.length;
+          else bytes += data.bytes.length;
+        };
+        const frames = [];
+        const frame = (time) => {
+          frames.push(time);
+          if (!stopped) requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+        const wasm = window.changedProgram('hello_world');
+        worker.postMessage({type: 'start', program: 'hello_world', clock: null, files: {}, wasm}, [wasm]);
+        setTimeout(() => {
+          worker.terminate();
+          stopped = true;
+          setTimeout(() => {
+            const gaps = frames.slice(1).map((time, at) => time - frames[at]);
+            resolve({bytes, afterStop, frames: frames.length, worst: Math.max(...gaps)});
+          }, 300);
+        }, 1500);
+      }));
+      assert.ok(seen.frames > 10, `only ${seen.frames} frames in 1.5 s`);
+      assert.ok(seen.worst < 100, `a frame took ${seen.worst} ms`);
+      assert.equal(seen.afterStop, 0);
+    });
+  }
+});
+
+// The published package copies a whole file of its in-memory file system at
+// every write into it, so making the precompiled header copied gigabytes;
+// web/patches/ makes the file grow in place.
+describe('the compiler as patched', () => {
+  test('writes a file in time proportional to its size', async () => {
+    // The copy the build runs, beside the package's WebAssembly.
+    const bundle = process.env.COLLECTION_COMPILER ||
+        join(TOP, 'build', 'web', 'compiler-cache', 'compiler', 'bundle.js');
+    const {runClang, runLLVM} = await import(bundle);
+    await runLLVM(null, {}, {fetchProgress() {}});
+    const set = Uint8Array.prototype.set;
+    let copied = 0;
+    Uint8Array.prototype.set = function (source, offset) {
+      copied += source.length;
+      return set.call(this, source, offset);
+    };
+    let made;
+    try {
+      made = await runClang(['clang++', '-std=c++20', '-x', 'c++-header', 'standard.h', '-o', 'standard.pch'],
+          {'standard.h': '#include <iostream>\n#include <string>\n'}, {decodeASCII: false});
+    } finally {
+      Uint8Array.prototype.set = set;
+    }
+    const size = made['standard.pch'].length;
+    assert.ok(size > 1e6, `a header of ${size} bytes`);
+    assert.ok(copied < 8 * size, `${copied} bytes copied to write ${size}`);
+  });
+});

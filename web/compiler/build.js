@@ -1,0 +1,401 @@
+#!/usr/bin/env node
+// build: compiles every program of the site with clang and lld in WebAssembly
+// (@yowasp/clang, run in Node), the compiler the page uses for a learner's change,
+// and writes the compiler itself to the site for the page to fetch.
+//   node web/compiler/build.js SITE CACHE WARNING...
+// SITE (build/web/site) must hold catalogue.json (web/make-site writes it);
+// this writes:
+//   SITE/compiler/   the compiler: @yowasp/clang's code with our patches
+//                    (web/patches/), its WebAssembly and its resources (both
+//                    gzipped, NAME.gz, unpacked in the page), the resources trimmed
+//                    to what the programs need, with the collection's own parts
+//                    built once: the precompiled standard headers, common/ and
+//                    the window stand-in as libraries, the C library's random
+//                    numbers; manifest.json says how a program is compiled
+//   SITE/programs/   NAME.wasm for every program of the catalogue
+// CACHE keeps what was built, by the hash of all it was made from, so a second
+// build compiles only what changed. WARNING... are the collection's warning flags
+// (from cmake/collection.cmake); the build fails on any message of the compiler.
+import {execFileSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import {copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync,
+  writeFileSync} from 'node:fs';
+import {availableParallelism} from 'node:os';
+import {gzipSync} from 'node:zlib';
+import {dirname, join} from 'node:path';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+import {Worker, isMainThread, parentPort, workerData} from 'node:worker_threads';
+import {readTar, writeTar} from './tar.js';
+import {buildProgram, treeWith} from './toolchain.js';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+const TOP = join(HERE, '..', '..');
+const PACKAGE = join(TOP, 'node_modules', '@yowasp', 'clang', 'gen');
+
+// What of the published resources the programs need: the C++ and C libraries'
+// headers, the compiler's own generic headers, and the files a program links.
+const KEPT_RESOURCES = [
+  /^include\/c\+\+\/v1(\/(?!__cxx03(\/|$)).*)?$/,
+  /^include\/wasm32-wasip1(\/.*)?$/,
+  /^include\/(__stddef|__stdarg|__float)\w*\.h$/,
+  /^include\/(float|inttypes|iso646|limits|stdalign|stdarg|stdatomic|stdbool|stdckdint|stdcountof|stddef|stdint|stdnoreturn|tgmath|unwind|varargs|wasm_simd128)\.h$/,
+  /^lib\/wasm32-wasip1\/(crt1-command\.o|libc\.a|libc\+\+\.a|libc\+\+abi\.a)$/,
+  /^lib\/wasm32-unknown-wasip1\/libclang_rt\.builtins\.a$/,
+];
+
+// The collection's parts in the compiler's resources, which it reads as /usr:
+// under /usr/collection.
+const COLLECTION = 'collection';
+const WINDOW_PLATFORM = join(TOP, 'platform');
+const LIBRARIES = {
+  console: {folder: join(TOP, 'common'), headers: 'common', sources: ['console.cpp', 'choice_menu.cpp']},
+  window_platform: {folder: WINDOW_PLATFORM, headers: 'window', sources: ['stand_in/windows.cpp',
+    'stand_in/drawing.cpp', 'stand_in/direct_draw.cpp', 'canvas/canvas_backend.cpp', 'canvas/entry.cpp']},
+};
+
+const sha256 = (...parts) => {
+  const hash = createHash('sha256');
+  for (const part of parts) hash.update(typeof part === 'string' ? part : Buffer.from(part));
+  return hash.digest('hex');
+};
+
+// The files under `folder` that `wanted` takes (by their names below it),
+// named with `prefix`.
+function sourceFiles(folder, prefix, wanted) {
+  const files = [];
+  for (const name of readdirSync(folder).sort()) {
+    const path = join(folder, name);
+    if (statSync(path).isDirectory()) {
+      files.push(...sourceFiles(path, `${prefix}${name}/`, wanted));
+    } else if (wanted(`${prefix}${name}`) && !name.endsWith('_test.cpp')) {
+      files.push({name: `${prefix}${name}`, text: readFileSync(path, 'utf-8')});
+    }
+  }
+  return files;
+}
+
+// The patched copy of the package's code, made in `cache`: each
+// web/patches/*.patch applied in turn, never to node_modules itself.
+function patchedBundle(cache) {
+  const copy = join(cache, 'bundle.js');
+  copyFileSync(join(PACKAGE, 'bundle.js'), copy);
+  const patches = join(TOP, 'web', 'patches');
+  for (const name of readdirSync(patches).filter((file) => file.endsWith('.patch')).sort()) {
+    execFileSync('patch', ['--silent', '--forward', '--reject-file=-', copy, join(patches, name)]);
+  }
+  return readFileSync(copy);
+}
+
+function copyIfChanged(from, to) {
+  if (existsSync(to) && statSync(to).size === statSync(from).size &&
+      statSync(to).mtimeMs >= statSync(from).mtimeMs) return;
+  copyFileSync(from, to);
+}
+
+function writeIfChanged(path, bytes) {
+  if (existsSync(path) && Buffer.compare(readFileSync(path), Buffer.from(bytes)) === 0) return;
+  writeFileSync(path, bytes);
+}
+
+// The archive's entries for `files`, each folder before what it holds.
+function withFolders(files) {
+  const entries = [];
+  const folders = new Set();
+  for (const file of files) {
+    const parts = file.name.split('/');
+    for (let depth = 1; depth < parts.length; depth++) {
+      const parent = parts.slice(0, depth).join('/');
+      if (!folders.has(parent)) {
+        folders.add(parent);
+        entries.push({name: parent, type: 'directory'});
+      }
+    }
+    entries.push(file);
+  }
+  return entries;
+}
+
+const fileEntries = (files, folder) => files.map(({name, text}) => ({name: `${folder}/${name}`,
+  type: 'file', data: typeof text === 'string' ? new TextEncoder().encode(text) : text}));
+
+async function loadCompiler(compiler, stage) {
+  const {runClang, runLLVM} = await import(`${pathToFileURL(join(compiler, 'bundle.js'))}?${stage}`);
+  await runLLVM(null, {}, {fetchProgress() {}});
+  return {runClang, runLLVM};
+}
+
+// Runs `run` once for `tree` in the compiler; gives the tree after it, or fails
+// with what the compiler wrote.
+async function step(command, args, tree) {
+  const chunks = [];
+  const take = (bytes) => bytes && chunks.push(Buffer.from(bytes));
+  try {
+    return await command(args, tree, {stdout: take, stderr: take, decodeASCII: false});
+  } catch (error) {
+    throw new Error(`${args.join(' ')}\n${Buffer.concat(chunks).toString()}${error.message}`);
+  }
+}
+
+async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
+  const inputs = [JSON.stringify(manifest), readFileSync(join(compiler, 'bundle.js'))];
+  for (const entry of headerEntries) inputs.push(entry.name, entry.data || '');
+  const libraryFiles = {};
+  for (const [name, library] of Object.entries(LIBRARIES)) {
+    libraryFiles[name] = sourceFiles(library.folder, '', (file) => library.sources.includes(file) ||
+        file.endsWith('.h'));
+    for (const file of libraryFiles[name]) inputs.push(file.name, file.text);
+  }
+  const random = readFileSync(join(TOP, 'web', 'glibc_random.cpp'), 'utf-8');
+  inputs.push(random);
+  const llvm = join(cache, 'llvm-sources');
+  execFileSync(join(HERE, 'exception-sources'), [llvm], {stdio: 'inherit'});
+  const runtime = exceptionRuntimeFiles(llvm);
+  inputs.push(JSON.stringify(EXCEPTION_RUNTIME), ...runtimeInputs(runtime));
+  const key = sha256(...inputs);
+  const cached = join(cache, `collection-${key}.tar`);
+  if (existsSync(cached)) return readTar(new Uint8Array(readFileSync(cached)));
+
+  const {runClang, runLLVM} = await loadCompiler(compiler, 'sysroot');
+  const options = [...manifest.language, ...manifest.warnings, '-fno-exceptions'];
+  const outputs = [];
+  let tree = await step(runClang, ['clang++', ...options, '-x', 'c++-header',
+    `/usr/${COLLECTION}/standard_headers.h`, '-o', 'standard.pch'], {});
+  outputs.push({name: 'standard.pch', text: tree['standard.pch']});
+  const precompiled = tree['standard.pch'];
+  const compile = [...options, '-include-pch', 'standard.pch'];
+  tree = await step(runClang, ['clang++', ...compile, '-c', 'glibc_random.cpp', '-o', 'glibc_random.o'],
+      {'glibc_random.cpp': random, 'standard.pch': precompiled});
+  outputs.push({name: 'lib/glibc_random.o', text: tree['glibc_random.o']});
+  for (const [name, library] of Object.entries(LIBRARIES)) {
+    tree = {...treeWith(libraryFiles[name]), 'standard.pch': precompiled};
+    const objects = [];
+    for (const source of library.sources) {
+      const object = source.replace(/\W/g, '_') + '.o';
+      tree = await step(runClang, ['clang++', ...compile, `-I/usr/${COLLECTION}/${library.headers}`,
+        '-c', source, '-o', object], tree);
+      objects.push(object);
+    }
+    tree = await step(runLLVM, ['ar', 'rcs', `lib${name}.a`, ...objects], tree);
+    outputs.push({name: `lib/lib${name}.a`, text: tree[`lib${name}.a`]});
+  }
+  outputs.push(...await buildExceptionRuntime(runClang, runLLVM, manifest, runtime));
+  const entries = fileEntries(outputs, COLLECTION);
+  writeFileSync(cached, writeTar(entries));
+  return entries;
+}
+
+// The C++ ABI library and unwinder built with WebAssembly's exception handling,
+// for the programs that throw and catch: LLVM's own, from Debian's source package
+// (web/compiler/exception-sources), where the published sysroot has them built
+// without. Each program that uses exceptions links this library instead.
+const EXCEPTION_RUNTIME = {
+  abi: ['abort_message', 'cxa_aux_runtime', 'cxa_default_handlers', 'cxa_demangle', 'cxa_exception',
+    'cxa_exception_storage', 'cxa_guard', 'cxa_handlers', 'cxa_personality', 'cxa_vector',
+    'cxa_virtual', 'fallback_malloc', 'private_typeinfo', 'stdlib_exception', 'stdlib_stdexcept',
+    'stdlib_typeinfo', 'stdlib_new_delete'],
+  options: ['-std=c++20', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-fvisibility=hidden',
+    '-D_LIBCXXABI_BUILDING_LIBRARY', '-D_LIBCPP_BUILDING_LIBRARY', '-DLIBCXXABI_USE_LLVM_UNWINDER',
+    '-D_LIBCXXABI_HAS_NO_THREADS', '-D_LIBCPP_DISABLE_EXTERN_TEMPLATE',
+    '-Iabi/include', '-Ilibcxx/src', '-Iunwind/include', '-Ialigned'],
+  unwinder: ['-std=c11', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-D_LIBUNWIND_HAS_NO_THREADS',
+    '-D_LIBUNWIND_HIDE_SYMBOLS', '-Iunwind/include'],
+};
+
+function folderTree(folder) {
+  const tree = {};
+  for (const entry of readdirSync(folder, {withFileTypes: true})) {
+    const path = join(folder, entry.name);
+    tree[entry.name] = entry.isDirectory() ? folderTree(path) : new Uint8Array(readFileSync(path));
+  }
+  return tree;
+}
+
+function exceptionRuntimeFiles(llvm) {
+  const tree = {
+    abi: folderTree(join(llvm, 'libcxxabi')),
+    unwind: folderTree(join(llvm, 'libunwind')),
+    libcxx: {src: {include: folderTree(join(llvm, 'libcxx', 'src', 'include'))}},
+    // The one private header of the libc++ of its own release that it includes.
+    aligned: {__memory: {'aligned_alloc.h': new Uint8Array(
+        readFileSync(join(llvm, 'libcxx', 'include', '__memory', 'aligned_alloc.h')))}},
+    'cpp_exception.S': readFileSync(join(HERE, 'cpp_exception.S'), 'utf-8'),
+    'uncaught_exceptions.cpp': readFileSync(join(HERE, 'uncaught_exceptions.cpp'), 'utf-8'),
+  };
+  // The compiler's file system reads '..' as '.', so the one header that the
+  // demangler reaches as "../abort_message.h" is put where it is looked for.
+  tree.abi.src.demangle['abort_message.h'] = tree.abi.src['abort_message.h'];
+  return tree;
+}
+
+function runtimeInputs(tree, prefix = '') {
+  return Object.entries(tree).flatMap(([name, entry]) => entry instanceof Uint8Array ||
+      typeof entry === 'string' ? [`${prefix}${name}`, entry] : runtimeInputs(entry, `${prefix}${name}/`));
+}
+
+async function buildExceptionRuntime(runClang, runLLVM, manifest, runtime) {
+  let tree = runtime;
+  const objects = [];
+  for (const source of EXCEPTION_RUNTIME.abi) {
+    tree = await step(runClang, ['clang++', ...EXCEPTION_RUNTIME.options, '-c', `abi/src/${source}.cpp`,
+      '-o', `${source}.o`], tree);
+    objects.push(`${source}.o`);
+  }
+  tree = await step(runClang, ['clang', ...EXCEPTION_RUNTIME.unwinder, '-c', 'unwind/src/Unwind-wasm.c',
+    '-o', 'unwind.o'], tree);
+  tree = await step(runLLVM, ['ar', 'rcs', 'libc++abi.a', ...objects, 'unwind.o'], tree);
+  tree = await step(runClang, ['clang', '-fwasm-exceptions', '-c', 'cpp_exception.S', '-o',
+    'cpp_exception.o'], tree);
+  tree = await step(runClang, ['clang++', ...manifest.language, ...manifest.warnings, '-fwasm-exceptions',
+    '-c', 'uncaught_exceptions.cpp', '-o', 'uncaught_exceptions.o'], tree);
+  return ['libc++abi.a', 'cpp_exception.o', 'uncaught_exceptions.o'].map((name) =>
+    ({name: `lib/exceptions/${name}`, text: tree[name]}));
+}
+
+function manifestFor(warnings) {
+  const root = `/usr/${COLLECTION}`;
+  const libraries = {};
+  for (const [name, library] of Object.entries(LIBRARIES)) {
+    libraries[name] = {include: `${root}/${library.headers}`, archive: `${root}/lib/lib${name}.a`};
+  }
+  return {
+    // As the native build: C++20, the release build's optimisation for size,
+    // assertions as the release build has them; no exceptions unless caught.
+    language: ['-std=c++20', '-Os', '-DNDEBUG'],
+    warnings,
+    // A program that throws or catches: WebAssembly's exception handling, and
+    // the ABI library built with it (compiled without the precompiled headers,
+    // which are made without).
+    exceptions: ['-fwasm-exceptions'],
+    precompiled: `${root}/standard.pch`,
+    libraries,
+    // A program's stack as large as a desktop program may count on, and no names.
+    link: ['-Wl,-z,stack-size=1048576', '-s'],
+    exceptionLink: ['-fwasm-exceptions', `${root}/lib/exceptions/cpp_exception.o`,
+      `${root}/lib/exceptions/uncaught_exceptions.o`, '-Wl,--wrap=__main_void',
+      `-L${root}/lib/exceptions`],
+    always: [`${root}/lib/glibc_random.o`],
+  };
+}
+
+// `name` of the compiler gzipped into the site, made once for each content.
+function gzippedInto(site, cache, compiler, name) {
+  const bytes = readFileSync(join(compiler, name));
+  const hash = sha256(bytes).slice(0, 16);
+  const kept = join(cache, `${name}-${hash}.gz`);
+  if (!existsSync(kept)) writeFileSync(kept, gzipSync(bytes, {level: 9}));
+  copyIfChanged(kept, join(site, `${name}.gz`));
+  return {size: statSync(kept).size, unpacked: bytes.length, hash};
+}
+
+// The compiler: made in CACHE/compiler/, where the build runs it, and written to
+// SITE/compiler/ for the page: the package's code as patched, its WebAssembly and
+// its resources gzipped (a static host need not compress them), manifest.json.
+async function prepareCompiler(site, cache, warnings) {
+  const compiler = join(cache, 'compiler');
+  const published = join(site, 'compiler');
+  mkdirSync(compiler, {recursive: true});
+  mkdirSync(published, {recursive: true});
+  for (const name of readdirSync(PACKAGE).filter((file) => file.endsWith('.wasm'))) {
+    copyIfChanged(join(PACKAGE, name), join(compiler, name));
+  }
+  const bundle = patchedBundle(cache);
+  writeIfChanged(join(compiler, 'bundle.js'), bundle);
+  writeIfChanged(join(published, 'bundle.js'), bundle);
+  // (For Node, which builds with it: the package's code is a module.)
+  writeIfChanged(join(compiler, 'package.json'), '{"type": "module"}\n');
+  const manifest = manifestFor(warnings);
+  const sysroot = readTar(new Uint8Array(readFileSync(join(PACKAGE, 'llvm-resources.tar'))))
+      .filter((entry) => entry.type === 'file' && KEPT_RESOURCES.some((kept) => kept.test(entry.name)));
+  const headers = [{name: 'standard_headers.h', text: readFileSync(join(HERE, 'standard_headers.h'), 'utf-8')}];
+  for (const library of Object.values(LIBRARIES)) {
+    headers.push(...sourceFiles(library.folder, `${library.headers}/`, (file) => file.endsWith('.h')));
+  }
+  const headerEntries = fileEntries(headers, COLLECTION);
+  // First the compiler with the headers alone, to build the collection's parts;
+  // then with them.
+  const resources = join(compiler, 'llvm-resources.tar');
+  writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries])));
+  const parts = await buildCollectionParts(compiler, cache, manifest, headerEntries);
+  writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries, ...parts])));
+  // What the page's compiler fetches: the package's WebAssembly and the resources.
+  manifest.files = {};
+  for (const name of readdirSync(compiler).filter((file) => /\.(wasm|tar)$/.test(file)).sort()) {
+    manifest.files[name] = gzippedInto(published, cache, compiler, name);
+  }
+  writeIfChanged(join(published, 'manifest.json'), `${JSON.stringify(manifest, null, 1)}\n`);
+  return {compiler, manifest};
+}
+
+// What a program is compiled from and with, as the page's compiler finds it.
+function programJobs(site, manifest) {
+  const catalogue = JSON.parse(readFileSync(join(site, 'catalogue.json'), 'utf-8'));
+  const key = sha256(JSON.stringify(manifest));
+  return catalogue.programs.map((entry) => {
+    const files = entry.sources.map(({name, path}) => ({name, text: readFileSync(join(site, path), 'utf-8')}));
+    const program = {libraries: entry.libraries};
+    return {name: entry.name, program, files,
+      key: sha256(key, JSON.stringify(program), ...files.flatMap(({name, text}) => [name, text]))};
+  });
+}
+
+async function buildPrograms(site, cache, compiler, manifest) {
+  const programs = join(site, 'programs');
+  mkdirSync(programs, {recursive: true});
+  const jobs = programJobs(site, manifest);
+  const waiting = jobs.filter((job) => !existsSync(join(cache, `${job.key}.wasm`)));
+  const threads = Math.min(waiting.length, availableParallelism(), 8);
+  const failures = [];
+  let next = 0;
+  await Promise.all(Array.from({length: threads}, () => new Promise((resolve, reject) => {
+    const worker = new Worker(fileURLToPath(import.meta.url), {workerData: {compiler, manifest}});
+    const give = () => {
+      if (next < waiting.length) {
+        worker.postMessage(waiting[next++]);
+      } else {
+        worker.terminate().then(resolve);
+      }
+    };
+    worker.on('message', ({job, result}) => {
+      if (result.ok && !result.messages) {
+        writeFileSync(join(cache, `${job.key}.wasm`), result.wasm);
+      } else {
+        failures.push(`${job.name}:\n${result.messages}`);
+      }
+      give();
+    });
+    worker.on('error', reject);
+    worker.once('online', give);
+  })));
+  for (const job of jobs) {
+    if (existsSync(join(cache, `${job.key}.wasm`))) {
+      copyIfChanged(join(cache, `${job.key}.wasm`), join(programs, `${job.name}.wasm`));
+    }
+  }
+  if (failures.length) throw new Error(`The compiler's messages:\n${failures.join('\n')}`);
+  return {built: waiting.length, all: jobs.length};
+}
+
+async function main() {
+  const [site, cache, ...warnings] = process.argv.slice(2);
+  if (!site || !cache) {
+    console.error('usage: build.js SITE CACHE WARNING...');
+    process.exit(2);
+  }
+  const started = performance.now();
+  const {compiler, manifest} = await prepareCompiler(site, cache, warnings);
+  const {built, all} = await buildPrograms(site, cache, compiler, manifest);
+  console.log(`Compiled ${built} of ${all} programs in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+}
+
+if (isMainThread) {
+  main().catch((error) => {
+    console.error(error.message);
+    process.exit(1);
+  });
+} else {
+  const {runClang} = await loadCompiler(workerData.compiler, 'programs');
+  parentPort.on('message', async (job) => {
+    const result = await buildProgram(runClang, workerData.manifest, job.program, job.files);
+    parentPort.postMessage({job: {name: job.name, key: job.key}, result});
+  });
+}
