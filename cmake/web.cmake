@@ -24,6 +24,9 @@ add_custom_target(web_site ALL
   COMMAND python3 "${WEB_SOURCE_DIR}/make-site" "${WEB_SITE_DIR}"
   COMMAND "${NODE}" "${WEB_SOURCE_DIR}/compiler/build.js" "${WEB_SITE_DIR}"
     "${CMAKE_BINARY_DIR}/compiler-cache" ${COLLECTION_WARNING_FLAGS}
+  # The recorded runs that Watch it run shows (the trace build; recorded again
+  # only when a program changed).
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/testing/trace" --all "${WEB_SITE_DIR}/traces"
   WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
   COMMENT "Writing the site to ${WEB_SITE_DIR}"
   VERBATIM)

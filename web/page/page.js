@@ -8,7 +8,8 @@
 // session() returns the run as a transcript; program names the program on show
 // and runs counts the runs started, so a script can tell when the run it asked
 // for has begun; source() and setSource(text) read and replace the first file's
-// text in the editor; runChange() does what Run my change does.
+// text in the editor; runChange() does what Run my change does; watch() opens
+// Watch it run for the program on show, and resolves once its first step shows.
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
 import {Terminal} from './terminal.js';
@@ -133,6 +134,8 @@ async function open({name, line, clock}) {
   }
   byId('welcome').hidden = true;
   byId('view').hidden = false;
+  closeWatch(false);
+  byId('watch-open').hidden = !program.trace;
   byId('program-name').textContent = program.name;
   byId('program-idea').textContent = `The idea it shows: ${program.idea}.`;
   byId('files').hidden = program.kind !== 'files';
@@ -151,6 +154,36 @@ async function open({name, line, clock}) {
   focusRun();
   if (line !== null) markLine(files[0].name, line);
   await showReadme(program);
+}
+
+// ---- watch it run ----
+
+let watchView = null;  // the view, made when first opened
+
+// Opens the recorded run of the program on show, fetched only now.
+async function openWatch() {
+  const program = current;
+  if (!program || !program.trace) return;
+  const [{WatchView}, trace] = await Promise.all([
+    import('./watch.js'), fetch(program.trace).then((response) => {
+      if (!response.ok) throw new Error(`${program.trace}: ${response.status}`);
+      return response.json();
+    })]);
+  if (current !== program) return;
+  watchView = watchView || new WatchView(byId('watch-view'));
+  watchView.open(trace);
+  byId('watch').hidden = false;
+  byId('switch').hidden = true;
+  document.querySelector('.workbench').hidden = true;
+  byId('watch-view').querySelector('button:not([disabled])').focus();
+}
+
+function closeWatch(focus) {
+  if (byId('watch').hidden) return;
+  byId('watch').hidden = true;
+  byId('switch').hidden = false;
+  document.querySelector('.workbench').hidden = false;
+  if (focus) byId('watch-open').focus();
 }
 
 // ---- the run ----
@@ -601,6 +634,8 @@ function wire() {
     byId('back-to-original').focus();
   });
   byId('download').addEventListener('click', download);
+  byId('watch-open').addEventListener('click', () => openWatch());
+  byId('watch-close').addEventListener('click', () => closeWatch(true));
   for (const link of byId('switch').querySelectorAll('a')) {
     link.addEventListener('click', (event) => {
       event.preventDefault();
@@ -626,6 +661,7 @@ function wire() {
       editor.replace(files[0].name, text);
     },
     runChange,
+    watch: openWatch,
   };
 }
 
