@@ -170,11 +170,13 @@ export class WatchView {
     this.fileName = element('p', 'watch-file');
     this.source = element('pre', 'watch-source');
     this.source.tabIndex = 0;
+    this.source.setAttribute('role', 'region');
     this.frames = element('div', 'watch-frames');
     this.frames.setAttribute('role', 'group');
     this.frames.setAttribute('aria-label', 'The calls and their variables, innermost first');
     this.output = element('pre', 'watch-output');
     this.output.tabIndex = 0;
+    this.output.setAttribute('role', 'region');
     this.output.setAttribute('aria-label', 'What the program has written so far');
     this.stopped = element('p', 'watch-stopped');
     const code = element('div', 'watch-code');
@@ -253,15 +255,16 @@ export class WatchView {
     }
     this.output.scrollTop = this.output.scrollHeight;
     for (const [control, button] of Object.entries(this.buttons)) {
+      const focused = document.activeElement === button;
       button.disabled = target(prepared, index, control) < 0;
       // A button that leads nowhere now gives the focus to the slider, not the page.
-      if (button.disabled && document.activeElement === document.body) this.slider.focus();
+      if (focused && button.disabled) this.slider.focus();
     }
     // What a screen reader hears: the line, and what changed at it.
     const news = changes(step);
     const text = (this.sources.get(step.file)?.[step.line - 1] || '').trim();
-    this.said.textContent = `Line ${step.line}: ${text}` +
-        (news.length ? `. Changed: ${news.join(', ')}.` : '.') +
-        (reads(step) ? ` Reads the answer ${step.read}.` : '');
+    this.said.textContent = [`Line ${step.line}: ${text}`,
+      news.length ? `changed: ${news.join(', ')}` : '',
+      reads(step) ? `reads the answer ${step.read}` : ''].filter(Boolean).join(' — ');
   }
 }
