@@ -62,8 +62,10 @@ def parts():
             if origin != "npm" and not origin.startswith("debian:"):
                 sys.exit(f"third-party.tsv:{number}: origin {origin!r} is not npm or debian:")
             folder = os.path.join(MODULES, name) if origin == "npm" else "/"
+            # A text of our own (for a package that ships none) is named from the top: ./...
             found.append(Part(name, version, licence, places, origin,
-                              tuple(os.path.join(folder, text) for text in texts.split())))
+                              tuple(os.path.join(TOP if text.startswith("./") else folder, text)
+                                    for text in texts.split())))
     return found
 
 
