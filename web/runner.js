@@ -452,19 +452,30 @@ function finish(end) {
 
 // How a run that did not return ends: an abort (the trap that abort() and a
 // failed assertion end in) or a crash, as the signals of a native run.
-// An exception that nothing caught reaches the runner only where the program's
-// own catch around main (web/compiler/uncaught_exceptions.cpp) cannot take it,
-// as in the making of a global object; it ends as std::terminate's default does.
 function ending(error) {
-  if (error instanceof WebAssembly.Exception) {
-    postMessage({type: 'output', stream: 2,
-      bytes: encoder.encode('terminate called after an exception that nothing caught\n')});
-    return 'signal SIGABRT';
-  }
   if (error instanceof WebAssembly.RuntimeError && /unreachable/i.test(error.message)) {
     return 'signal SIGABRT';
   }
   return 'signal SIGSEGV';
+}
+
+// An exception that nothing caught reaches the runner only where the program's
+// own catch around main (web/compiler/uncaught_exceptions.cpp) cannot take it,
+// as in the making of a global object. As natively, std::terminate (which such
+// a program exports) is called: its handler runs, and the default one aborts.
+async function uncaught(instance) {
+  const terminate = instance.exports._ZSt9terminatev;
+  if (typeof terminate !== 'function') {
+    postMessage({type: 'output', stream: 2,
+      bytes: encoder.encode('terminate called after an exception that nothing caught\n')});
+    return 'signal SIGABRT';
+  }
+  try {
+    await WebAssembly.promising(terminate)();
+    return 'signal SIGABRT';
+  } catch (error) {
+    return error instanceof WebAssembly.Exception ? 'signal SIGABRT' : ending(error);
+  }
 }
 
 async function start({program, clock, files: given, wasm}) {
@@ -495,7 +506,7 @@ async function start({program, clock, files: given, wasm}) {
     await WebAssembly.promising(instance.exports._start)();
     finish('exit 0');
   } catch (error) {
-    finish(ending(error));
+    finish(error instanceof WebAssembly.Exception ? await uncaught(instance) : ending(error));
   }
 }
 

@@ -159,6 +159,25 @@ describe('a change runs as a native build of it does', () => {
       source: '#include <cstdlib>\n#include <iostream>\nint main() {\n    try {\n        std::exit(2);\n' +
         '    } catch (...) {\n        std::cout << "caught" << std::endl;\n    }\n}\n',
       answers: []},
+    {what: 'an exception that passes a handler of another type, through a function, to a termination handler',
+      source: '#include <cstdlib>\n#include <exception>\n#include <iostream>\n#include <string>\n' +
+        'void fail(const std::string& why) {\n    throw why;\n}\nint main() {\n' +
+        '    std::set_terminate([] {\n        std::cout << "handler" << std::endl;\n        std::abort();\n    });\n' +
+        '    try {\n        fail("no");\n    } catch (int) {\n        std::cout << "caught" << std::endl;\n    }\n}\n',
+      answers: []},
+    {what: 'an exception that nothing catches in the making of a global object',
+      source: '#include <cstdlib>\n#include <exception>\n#include <iostream>\n' +
+        'struct Handler {\n    Handler() {\n        std::set_terminate([] {\n' +
+        '            std::cout << "handled" << std::endl;\n            std::exit(4);\n        });\n    }\n} handler;\n' +
+        'struct Thrower {\n    Thrower() {\n        throw 1;\n    }\n} thrower;\nint main() {\n}\n',
+      answers: []},
+    {what: 'what the C++ library throws, caught by its type',
+      source: '#include <iostream>\n#include <stdexcept>\n#include <string>\nint main() {\n' +
+        '    try {\n        std::cout << std::stoi("x");\n    } catch (const std::invalid_argument&) {\n' +
+        '        std::cout << "not a number\\n";\n    }\n' +
+        '    try {\n        std::cout << std::string("ab").at(2);\n    } catch (const std::out_of_range&) {\n' +
+        '        std::cout << "past the end\\n";\n    }\n}\n',
+      answers: []},
     {what: 'an exception caught by its type',
       source: '#include <iostream>\n#include <stdexcept>\nint main() {\n    try {\n        throw std::range_error("far");\n' +
         '    } catch (const std::runtime_error& error) {\n        std::cout << "caught " << error.what() << \'\\n\';\n    }\n}\n',

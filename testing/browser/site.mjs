@@ -81,10 +81,9 @@ export async function freshPage(browser, options = {}) {
   return page;
 }
 
-// Every transcript of the collection (or of the programs the catalogue gives
-// `trait`), found and read by the collection's one transcript player (replay
-// --list and --parse).
-export function transcripts(trait = '') {
+// Every transcript of the collection, found and read by the collection's one
+// transcript player (replay --list and --parse).
+export function transcripts() {
   if (!existsSync(REPLAY)) {
     throw new Error(`no transcript parser at ${REPLAY}: build it with cmake --build --preset ci --target replay`);
   }
@@ -92,7 +91,7 @@ export function transcripts(trait = '') {
   for (const line of execFileSync('python3', ['-c',
     'import sys; sys.path.insert(0, "scripts"); import catalogue\n' +
     'for p in catalogue.programs():\n' +
-    '    if not sys.argv[1] or p.has(sys.argv[1]): print(p.group + "/" + p.name)', trait],
+    '    print(p.group + "/" + p.name)'],
     {cwd: TOP, encoding: 'utf-8'}).trim().split('\n')) {
     const name = line.split('/')[1];
     const files = execFileSync(REPLAY, ['--list', join(TOP, line)], {encoding: 'utf-8'});

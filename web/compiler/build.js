@@ -147,10 +147,9 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
   }
   const random = readFileSync(join(TOP, 'web', 'glibc_random.cpp'), 'utf-8');
   inputs.push(random);
-  const llvm = join(cache, 'llvm-sources');
-  execFileSync(join(HERE, 'exception-sources'), [llvm], {stdio: 'inherit'});
-  const runtime = exceptionRuntimeFiles(llvm);
-  inputs.push(JSON.stringify(EXCEPTION_RUNTIME), ...runtimeInputs(runtime));
+  const runtime = exceptionRuntime(compiler);
+  inputs.push(readFileSync(join(HERE, 'uncaught_exceptions.cpp')));
+  for (const {name, text} of runtime) inputs.push(name, text);
   const key = sha256(...inputs);
   const cached = join(cache, `collection-${key}.tar`);
   if (existsSync(cached)) return readTar(new Uint8Array(readFileSync(cached)));
@@ -178,77 +177,32 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
     tree = await step(runLLVM, ['ar', 'rcs', `lib${name}.a`, ...objects], tree);
     outputs.push({name: `lib/lib${name}.a`, text: tree[`lib${name}.a`]});
   }
-  outputs.push(...await buildExceptionRuntime(runClang, runLLVM, manifest, runtime));
+  outputs.push(...await buildExceptionParts(runClang, manifest, runtime));
   const entries = fileEntries(outputs, COLLECTION);
   writeFileSync(cached, writeTar(entries));
   return entries;
 }
 
-// The C++ ABI library and unwinder built with WebAssembly's exception handling,
-// for the programs that throw and catch: LLVM's own, from Debian's source package
-// (web/compiler/exception-sources), where the published sysroot has them built
-// without. Each program that uses exceptions links this library instead.
-const EXCEPTION_RUNTIME = {
-  abi: ['abort_message', 'cxa_aux_runtime', 'cxa_default_handlers', 'cxa_demangle', 'cxa_exception',
-    'cxa_exception_storage', 'cxa_guard', 'cxa_handlers', 'cxa_personality', 'cxa_vector',
-    'cxa_virtual', 'fallback_malloc', 'private_typeinfo', 'stdlib_exception', 'stdlib_stdexcept',
-    'stdlib_typeinfo', 'stdlib_new_delete'],
-  options: ['-std=c++20', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-fvisibility=hidden',
-    '-D_LIBCXXABI_BUILDING_LIBRARY', '-D_LIBCPP_BUILDING_LIBRARY', '-DLIBCXXABI_USE_LLVM_UNWINDER',
-    '-D_LIBCXXABI_HAS_NO_THREADS', '-D_LIBCPP_DISABLE_EXTERN_TEMPLATE',
-    '-Iabi/include', '-Ilibcxx/src', '-Iunwind/include', '-Ialigned'],
-  unwinder: ['-std=c11', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-D_LIBUNWIND_HAS_NO_THREADS',
-    '-D_LIBUNWIND_HIDE_SYMBOLS', '-Iunwind/include'],
-};
+// The C++ runtime built with WebAssembly's exception handling (libc++, libc++abi
+// and the unwinder; web/compiler/exception-runtime makes it from LLVM's source,
+// where the published sysroot has them built without), and the catch around
+// main that ends an exception nothing catches in std::terminate. A program that
+// throws or catches links these before the compiler's own libc++.
+const EXCEPTION_RUNTIME = ['libc++.a', 'libc++abi.a', 'libunwind.a'];
 
-function folderTree(folder) {
-  const tree = {};
-  for (const entry of readdirSync(folder, {withFileTypes: true})) {
-    const path = join(folder, entry.name);
-    tree[entry.name] = entry.isDirectory() ? folderTree(path) : new Uint8Array(readFileSync(path));
-  }
-  return tree;
+function exceptionRuntime(compiler) {
+  const folder = join(TOP, 'build', 'exceptions');
+  execFileSync(process.execPath, [join(HERE, 'exception-runtime'), folder, join(compiler, 'bundle.js')],
+      {stdio: 'inherit'});
+  return EXCEPTION_RUNTIME.map((name) => ({name, text: new Uint8Array(readFileSync(join(folder, 'lib', name)))}));
 }
 
-function exceptionRuntimeFiles(llvm) {
-  const tree = {
-    abi: folderTree(join(llvm, 'libcxxabi')),
-    unwind: folderTree(join(llvm, 'libunwind')),
-    libcxx: {src: {include: folderTree(join(llvm, 'libcxx', 'src', 'include'))}},
-    // The one private header of the libc++ of its own release that it includes.
-    aligned: {__memory: {'aligned_alloc.h': new Uint8Array(
-        readFileSync(join(llvm, 'libcxx', 'include', '__memory', 'aligned_alloc.h')))}},
-    'cpp_exception.S': readFileSync(join(HERE, 'cpp_exception.S'), 'utf-8'),
-    'uncaught_exceptions.cpp': readFileSync(join(HERE, 'uncaught_exceptions.cpp'), 'utf-8'),
-  };
-  // The compiler's file system reads '..' as '.', so the one header that the
-  // demangler reaches as "../abort_message.h" is put where it is looked for.
-  tree.abi.src.demangle['abort_message.h'] = tree.abi.src['abort_message.h'];
-  return tree;
-}
-
-function runtimeInputs(tree, prefix = '') {
-  return Object.entries(tree).flatMap(([name, entry]) => entry instanceof Uint8Array ||
-      typeof entry === 'string' ? [`${prefix}${name}`, entry] : runtimeInputs(entry, `${prefix}${name}/`));
-}
-
-async function buildExceptionRuntime(runClang, runLLVM, manifest, runtime) {
-  let tree = runtime;
-  const objects = [];
-  for (const source of EXCEPTION_RUNTIME.abi) {
-    tree = await step(runClang, ['clang++', ...EXCEPTION_RUNTIME.options, '-c', `abi/src/${source}.cpp`,
-      '-o', `${source}.o`], tree);
-    objects.push(`${source}.o`);
-  }
-  tree = await step(runClang, ['clang', ...EXCEPTION_RUNTIME.unwinder, '-c', 'unwind/src/Unwind-wasm.c',
-    '-o', 'unwind.o'], tree);
-  tree = await step(runLLVM, ['ar', 'rcs', 'libc++abi.a', ...objects, 'unwind.o'], tree);
-  tree = await step(runClang, ['clang', '-fwasm-exceptions', '-c', 'cpp_exception.S', '-o',
-    'cpp_exception.o'], tree);
-  tree = await step(runClang, ['clang++', ...manifest.language, ...manifest.warnings, '-fwasm-exceptions',
-    '-c', 'uncaught_exceptions.cpp', '-o', 'uncaught_exceptions.o'], tree);
-  return ['libc++abi.a', 'cpp_exception.o', 'uncaught_exceptions.o'].map((name) =>
-    ({name: `lib/exceptions/${name}`, text: tree[name]}));
+async function buildExceptionParts(runClang, manifest, runtime) {
+  const tree = await step(runClang, ['clang++', ...manifest.language, ...manifest.warnings, '-fwasm-exceptions',
+    '-c', 'uncaught_exceptions.cpp', '-o', 'uncaught_exceptions.o'],
+  {'uncaught_exceptions.cpp': readFileSync(join(HERE, 'uncaught_exceptions.cpp'), 'utf-8')});
+  return [...runtime, {name: 'uncaught_exceptions.o', text: tree['uncaught_exceptions.o']}].map(({name, text}) =>
+    ({name: `lib/exceptions/${name}`, text}));
 }
 
 function manifestFor(warnings) {
@@ -262,17 +216,20 @@ function manifestFor(warnings) {
     // assertions as the release build has them; no exceptions unless caught.
     language: ['-std=c++20', '-Os', '-DNDEBUG'],
     warnings,
-    // A program that throws or catches: WebAssembly's exception handling, and
-    // the ABI library built with it (compiled without the precompiled headers,
-    // which are made without).
+    // A program that throws or catches: WebAssembly's exception handling
+    // (compiled without the precompiled headers, which are made without), and
+    // the C++ runtime built with it in place of the compiler's, whose libc++
+    // gives only what the runtime's lacks (the filesystem operations); main
+    // inside a catch that calls std::terminate, which is exported for the
+    // runner to call for an exception thrown outside main.
     exceptions: ['-fwasm-exceptions'],
     precompiled: `${root}/standard.pch`,
     libraries,
     // A program's stack as large as a desktop program may count on, and no names.
     link: ['-Wl,-z,stack-size=1048576', '-s'],
-    exceptionLink: ['-fwasm-exceptions', `${root}/lib/exceptions/cpp_exception.o`,
-      `${root}/lib/exceptions/uncaught_exceptions.o`, '-Wl,--wrap=__main_void',
-      `-L${root}/lib/exceptions`],
+    exceptionLink: ['-fwasm-exceptions', '-nostdlib++', `${root}/lib/exceptions/uncaught_exceptions.o`,
+      '-Wl,--wrap=__main_void', ...EXCEPTION_RUNTIME.map((name) => `${root}/lib/exceptions/${name}`), '-lc++',
+      '-Wl,--export-if-defined=_ZSt9terminatev'],
     always: [`${root}/lib/glibc_random.o`],
   };
 }
