@@ -13,9 +13,9 @@ Usage: testing/packages/check.py   (testing/packages/run makes the packages firs
             Ctrl-C stopping a program that waits for input, and the list answering
             after it; and alone, without its folders, telling to extract the zip
   notices/...  third-party.tsv against what we ship: every npm package the page's
-            libraries bring, every runtime the Windows programs (and, once the browser
-            stage has built them, the page's programs) link statically, and the notices
-            the page carries
+            libraries bring, every runtime the Windows programs link statically, the
+            LLVM whose C++ runtime the page's programs link, and the notices the page
+            carries
 
 The last line is "N passed, M failed"; the exit status is 1 on any failure.
 """
@@ -461,6 +461,17 @@ def check_list():
                    for path in sorted(unowned)]
         return "\n".join(faults) or None
 
+    # The page's programs link the compiler's own libraries (its npm package's row) and
+    # the C++ runtime that web/compiler/exception-runtime builds from LLVM's source: a row
+    # must name a Debian package of that LLVM (its version is checked below).
+    def page_runtime():
+        script = (TOP / "web/compiler/exception-runtime").read_text()
+        llvm = re.search(r"SOURCE_PACKAGE = 'llvm-toolchain-(\d+)'", script).group(1)
+        named = [part.name for part in parts if "page" in part.goes and part.debian_package
+                 and re.search(rf"-{llvm}-", part.debian_package)]
+        return None if named else (f"the page's programs link LLVM {llvm}'s C++ runtime, but "
+                                   f"no page row names a Debian package of LLVM {llvm}")
+
     def versions():
         faults = []
         for part in parts:
@@ -496,13 +507,8 @@ def check_list():
     check("notices/npm: every package the page's libraries bring has a row, at its version", npm)
     check("notices/static-zip: every runtime the Windows programs link statically has a row",
           lambda: static("windows", ".exe", "zip", "the Windows programs"))
-    # The page's programs are built by the browser stage; once built, they are held to the
-    # list as well.
-    if (TOP / "build/web/build.ninja").exists():
-        check("notices/static-page: every runtime the page's programs link has a row",
-              lambda: static("web", ".js", "page", "the page's programs"))
-    else:
-        print("skip notices/static-page: build/web is not built (the browser stage builds it)")
+    check("notices/page-runtime: the LLVM whose C++ runtime the page's programs link has a row",
+          page_runtime)
     check("notices/versions: the Debian packages' rows name their installed versions", versions)
     check("notices/page: make-site vendors only listed packages and its notices.html names "
           "them", page)
