@@ -8,10 +8,8 @@
 # launcher's w: the ones the trace build has recorded, when it has.
 set(COLLECTION_TRACES_TO_INSTALL ${CMAKE_SOURCE_DIR}/build/trace/traces CACHE PATH
   "The folder of recorded traces that the install and the packages take")
-if(NOT EMSCRIPTEN)
-  install(DIRECTORY ${COLLECTION_TRACES_TO_INSTALL}/ DESTINATION ${COLLECTION_INSTALL_PROGRAMS}/traces
-    OPTIONAL FILES_MATCHING PATTERN "*.json")
-endif()
+install(DIRECTORY ${COLLECTION_TRACES_TO_INSTALL}/ DESTINATION ${COLLECTION_INSTALL_PROGRAMS}/traces
+  OPTIONAL FILES_MATCHING PATTERN "*.json")
 
 if(NOT COLLECTION_TRACES)
   function(collection_trace name)
