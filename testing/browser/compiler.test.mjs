@@ -1,9 +1,10 @@
 // compiler: the page's compiler (web/compiler/) gives the programs as built, and
 // what it compiles runs in the page's runner as a native build does.
 //
-// Until the page offers "Run my change" to automation (window.collection.setSource
-// and runChange), these tests drive the compiler's client and the runner worker
-// straight from the page's context.
+// These tests drive the compiler's client and the runner worker straight from the
+// page's context, as the page does, so that all 46 programs and every transcript
+// fit in the stage's time; change.test.mjs runs a change through the page itself
+// (window.collection.setSource and runChange).
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -11,6 +12,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {before, describe, test} from 'node:test';
 import {SITE, TOP, difference, freshPage, inParallel, siteAndBrowser, transcripts} from './site.mjs';
+import {usesExceptions} from '../../web/compiler/toolchain.js';
 
 const shared = siteAndBrowser();
 const catalogue = JSON.parse(readFileSync(join(SITE, 'catalogue.json'), 'utf-8'));
@@ -120,6 +122,16 @@ describe('the page compiles every program into the program as built', () => {
     assert.deepEqual(runs[true], runs[false]);
     assert.ok(runs[true].at(-1).files.length > 0, 'the chain leaves files in the folder');
   });
+});
+
+test('the programs the catalogue says catch exceptions are the ones compiled with them', () => {
+  const readText = (file) => ({text: readFileSync(join(SITE, file.path), 'utf-8')});
+  const compiledWith = catalogue.programs
+      .filter((program) => usesExceptions(program.sources.map(readText)))
+      .map((program) => program.name);
+  const told = catalogue.programs.filter((program) => program.traits.includes('exceptions'))
+      .map((program) => program.name);
+  assert.deepEqual(compiledWith, told);
 });
 
 describe('a change runs as a native build of it does', () => {
