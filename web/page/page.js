@@ -156,7 +156,8 @@ async function open({name, line, clock, change = null}) {
   byId('end-input').hidden = program.kind === 'window';
   if (window.matchMedia('(max-width: 45rem)').matches) byId('program-menu').open = false;
   showMessages('');
-  setCompilerState(compiler ? 'ready' : 'idle');
+  // A compiler still being fetched goes on, with its bar.
+  setCompilerState(byId('compiler').dataset.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
   askOriginal(false);
   byId('readme').replaceChildren();
   const linked = change === null ? null : await filesFrom(change,
