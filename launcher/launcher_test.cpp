@@ -360,7 +360,9 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
     }
     write(top / "usr/lib/teaching-collection/catalogue.tsv", catalogue + longest);
     write(top / "usr/share/doc/teaching-collection/fundamentals/hello_world/main.cpp",
-          "int main()\n{\n    return 0;  // " + std::string(70, 'x') + "\n}\n");
+          "int main()\n{\n    return 0;  // a round stone lies in the middle of the harbour, "
+          "shaped like a boat\n    // " +
+              std::string(70, 'x') + "\n}\n");
     const harness::Outcome outcome = typed("5\nnot a program of this step at all\nq\n");
     for (const std::string& row : rows_on_screen(outcome.out)) {
         EXPECT_LE(row.size(), 60U) << row;
@@ -379,10 +381,14 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
               std::string::npos)
         << outcome.out;
 
-    // A source line wider than the screen goes on under its own text, not its number.
+    // A source line wider than the screen goes on under its own text, not its number,
+    // broken after a space, each further row marked; a run without spaces is cut.
     const harness::Outcome source = typed("1\ns1\n\nq\n");
-    EXPECT_NE(source.out.find("3      return 0;  // " + std::string(39, 'x') + "\n   " +
-                              std::string(31, 'x') + "\n4  }\n"),
+    EXPECT_NE(source.out.find("3      return 0;  // a round stone lies in the middle of \n"
+                              "+  the harbour, shaped like a boat\n"
+                              "4      // " +
+                                  std::string(50, 'x') + "\n+  " + std::string(20, 'x') +
+                                  "\n5  }\n"),
               std::string::npos)
         << source.out;
 }

@@ -60,12 +60,15 @@ bool page(const std::string& title, const std::vector<SourceFile>& files, Screen
             if (at == 0) {
                 row = fitted(heading, screen);
             } else {
-                // A line wider than the screen goes on under its own text, not its number.
+                // A line wider than the screen goes on under its own text, broken at a
+                // space, each further row marked + where the numbers stand.
                 std::ostringstream numbered;
                 numbered << std::setw(number_width) << at << "  " << lines[at - 1];
+                const std::string mark =
+                    std::string(static_cast<std::size_t>(number_width - 1), ' ') + "+";
                 for (const std::string& part :
                      cut(numbered.str(), screen.columns, number_width + 2)) {
-                    row += (row.empty() ? "" : "\n") + part;
+                    row += row.empty() ? part : "\n" + mark + part.substr(mark.size());
                 }
             }
             const std::string where = at == 0 ? "next: " + heading
