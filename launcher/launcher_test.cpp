@@ -248,7 +248,9 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         steps_screen + "«9»\n" +
         "\"9\" is not a step or a program: type 1 to 4, a program's name such as hello_world, "
         "or q.\n> «hello_world»\n\nHello World!!!\nhello_world ended normally (status 0).\n"
-        "Press Enter to go back to the list.«»\n"
+        // After a program chosen by name, the list it was chosen from comes back.
+        "Press Enter to go back to the list.«»\n" +
+        steps_screen + "«n»\n" +
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
@@ -262,6 +264,21 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
     EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+// n goes on from the top to the first step, and from the last step, which says so, back to
+// all the steps.
+TEST_F(Collection, NGoesOnFromTheTopAndFromTheLastStepBackToAllTheSteps)
+{
+    const harness::Outcome outcome = typed("n\nb\n4\nn\nq\n");
+    EXPECT_NE(outcome.out.find("(q leaves): \nStep 1 of 4: the first program\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("w and a number to watch it run, n or b for all the steps,\n"
+                               "q to leave: " +
+                               with_home(steps_screen, home)),
+              std::string::npos)
+        << outcome.out;
 }
 
 // The files shown, their order and their names are the catalogue's: the one to read
@@ -570,8 +587,8 @@ TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
         }
         EXPECT_LE(rows, 24);
     }
-    // q left the trace for the list of the program's step, and q there the launcher.
-    EXPECT_NE(outcome.out.find("leave: \nStep 1 of 4: the first program"), std::string::npos);
+    // q left the trace for the list it was chosen from, and q there the launcher.
+    EXPECT_NE(outcome.out.find("leave: \nThe teaching collection: "), std::string::npos);
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 

@@ -160,7 +160,6 @@ private:
     Next watch(const Program& program);
     // Runs the program if it is there to run; false, with the reason said, when not.
     bool start(const Program& program, launcher::Ending& ending);
-    std::optional<std::size_t> step_of(const Program& program) const;
     // The command that runs this launcher, as a learner types it.
     std::string command() const;
 };
@@ -205,9 +204,12 @@ void Launcher::show_step(const Step& step) const
         screen << "\n      " << program.idea
                << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
+    // After the last step, n goes back to all the steps.
+    const bool last = *step_ + 1 == collection_.steps().size();
     screen << "\nType a number to run it, s and a number to read its source,\n"
-           << "w and a number to watch it run, n for the next step,\n"
-           << "b for all the steps, q to leave: ";
+           << "w and a number to watch it run, "
+           << (last ? "n or b for all the steps,\nq to leave: "
+                    : "n for the next step,\nb for all the steps, q to leave: ");
     say(screen.str());
 }
 
@@ -240,8 +242,12 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (answer == "q") {
         return Next::leave;
     }
-    // Enter alone, or b at the top, shows the steps again.
+    // Enter alone, or b at the top, shows the steps again; n goes on to the first step.
     if (answer.empty() || answer == "b") {
+        return Next::show_list;
+    }
+    if (answer == "n") {
+        step_ = 0;
         return Next::show_list;
     }
     if (auto number = number_in(answer, steps.size())) {
@@ -311,8 +317,7 @@ Next Launcher::named(const std::string& answer)
 {
     const bool run_it = collection_.find(answer) != nullptr;
     const Program* program = collection_.find(run_it ? answer : trimmed(answer.substr(2)));
-    // After the program the list of its step comes back.
-    step_ = step_of(*program);
+    // After the program the list it was chosen from comes back.
     if (run_it) {
         return run_and_wait(*program);
     }
@@ -341,17 +346,6 @@ Next Launcher::watch(const Program& program)
         return Next::leave;
     }
     return Next::show_list;
-}
-
-std::optional<std::size_t> Launcher::step_of(const Program& program) const
-{
-    const auto& steps = collection_.steps();
-    for (std::size_t at = 0; at < steps.size(); ++at) {
-        if (steps[at].title == program.step) {
-            return at;
-        }
-    }
-    return std::nullopt;
 }
 
 bool Launcher::start(const Program& program, launcher::Ending& ending)
