@@ -606,6 +606,61 @@ TEST_F(Collection, WatchFromAStepListToTheEndOfTheRun)
         << outcome.out;
 }
 
+// A trace of two steps in which a member of an object changes, beside a C string in a
+// char array and a text too long for one row.
+const std::string pair_trace = R"({"program": "hello_world",
+ "steps": [
+  {"file": "main.cpp", "line": 2,
+   "frames": [{"function": "main", "file": "main.cpp", "line": 2, "variables": [
+     {"name": "pair", "type": "Pair", "value": "{first = 0, second = 7}", "changed": true,
+      "members": [{"name": "first", "type": "int", "value": "0"},
+                  {"name": "second", "type": "int", "value": "7"}]},
+     {"name": "file_name", "type": "char [8]", "value": "...", "changed": true,
+      "elements": [{"value": "'d'"}, {"value": "'.'"}, {"value": "'t'"}, {"value": "'\\0'"},
+                   {"value": "'x'"}, {"value": "'\\0'"}, {"value": "'\\0'"}, {"value": "'\\0'"}]}]}],
+   "wrote": "", "read": null},
+  {"file": "main.cpp", "line": 3,
+   "frames": [{"function": "main", "file": "main.cpp", "line": 3, "variables": [
+     {"name": "pair", "type": "Pair", "value": "{first = 3, second = 7}", "changed": true,
+      "members": [{"name": "first", "type": "int", "value": "3"},
+                  {"name": "second", "type": "int", "value": "7"}]},
+     {"name": "words", "type": "std::string", "text": true, "changed": true,
+      "value": "the round stone in the middle of the harbour is shaped like a boat, or so the old sailors say"}]}],
+   "wrote": "", "read": null}],
+ "end": "exit 0",
+ "sources": {"main.cpp": "int main() {\n    Pair pair{0, 7};\n    pair.first = 3;\n}\n"}}
+)";
+
+TEST_F(Collection, WatchShowsWhatChangedOfAnObjectWholeTextsAndRefusesAStepNotThere)
+{
+    screen = {"COLUMNS=80", "LINES=24"};
+    write(top / "usr/lib/teaching-collection/traces/hello_world.json", pair_trace);
+    const harness::Outcome outcome = typed("w hello_world\n9\n\nq\nq\n");
+    const std::vector<std::string> screens = watch_screens(outcome.out);
+    ASSERT_EQ(screens.size(), 3u) << outcome.out;
+    // A char array shows its text up to its end.
+    EXPECT_NE(screens[0].find("file_name = \"d.t\""), std::string::npos) << screens[0];
+    // A step that is not there is said so, and the step shown stays.
+    EXPECT_NE(outcome.out.find("\nThere is no step 9: the steps are 1 to 2.\nhello_world, step 1 of 2"),
+              std::string::npos)
+        << outcome.out;
+    // Of the object, only the member that changed; the long text goes on in the next row.
+    EXPECT_NE(screens[2].find("Changed: pair.first = 3\n"
+                              "         words = \"the round stone in the middle of the harbour "
+                              "is shaped like \n"
+                              "         a boat, or so the old sailors say\"\n"),
+              std::string::npos)
+        << screens[2];
+    for (const std::string& shown : screens) {
+        std::istringstream lines(shown);
+        int rows = 0;
+        for (std::string line; std::getline(lines, line); ++rows) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+        EXPECT_LE(rows, 24);
+    }
+}
+
 TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
 {
     const struct {
