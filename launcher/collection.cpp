@@ -133,6 +133,23 @@ std::optional<fs::path> spare_files_folder()
     return std::nullopt;
 }
 
+bool can_be_made(const fs::path& folder)
+{
+    std::error_code error;
+    fs::path there = fs::absolute(folder, error);
+    while (!fs::exists(there, error) && there.has_relative_path()) {
+        there = there.parent_path();
+    }
+    if (!fs::is_directory(there, error)) {
+        return false;
+    }
+#ifdef _WIN32
+    return true;
+#else
+    return there == fs::absolute(folder, error) || access(there.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
 std::vector<Program> parse_catalogue(const std::string& text)
 {
     std::vector<Program> programs;

@@ -77,6 +77,10 @@ inline constexpr const char* files_variable = "TEACHING_COLLECTION_FILES";
 // (or found its own) and write in. None when none of them can be used.
 std::optional<std::filesystem::path> spare_files_folder();
 
+// Whether the folder is there, or could be made: the nearest folder above it that is
+// there is one the user may write in.
+bool can_be_made(const std::filesystem::path& folder);
+
 // The programs of the catalogue file's text, in its order.
 std::vector<Program> parse_catalogue(const std::string& text);
 

@@ -393,8 +393,9 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
                         "      realm\n"),
               std::string::npos)
         << step;
-    EXPECT_NE(outcome.out.find("\"not a program of this step at all\" is not on this list:\n"
-                               "type 1 to 7, s or w and a number, a program's name, n, b or\nq.\n"),
+    // A long answer is quoted back shortened.
+    EXPECT_NE(outcome.out.find("\"not a program of this st...\" is not on this list: type 1 to\n"
+                               "7, s or w and a number, a program's name, n, b or q.\n"),
               std::string::npos)
         << outcome.out;
 
@@ -465,14 +466,22 @@ TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
             EXPECT_EQ(outcome.out, cannot_run + ".\n");
         } else {
             const fs::path suggested = temporary / c.suggested;
-            EXPECT_EQ(outcome.out,
-                      cannot_run + ", e.g.:\n  TEACHING_COLLECTION_FILES=" + suggested.string() +
-                          " teaching-collection\n");
+            EXPECT_EQ(outcome.out, cannot_run + ", e.g.:\n  export TEACHING_COLLECTION_FILES=" +
+                                       suggested.string() + "\nthen:\n  teaching-collection\n");
             EXPECT_TRUE(fs::is_directory(suggested)) << suggested;
             EXPECT_TRUE(fs::is_empty(suggested)) << suggested;
         }
         EXPECT_EQ(outcome.end(), "exit 1");
     }
+
+    // The list does not claim the folder: it says what to do instead.
+    const harness::Outcome listed = typed("q\n");
+    EXPECT_NE(listed.out.find("\nThe folder for the programs' files, " +
+                              (home / "teaching-collection-files").string() +
+                              ", cannot be made. Set TEACHING_COLLECTION_FILES"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find("The programs keep their files in"), std::string::npos);
 
     // The folder that the variable names is made and used instead.
     const fs::path chosen = top / "chosen files";

@@ -114,12 +114,28 @@ std::string way_on(const std::string& command)
     if (!folder) {
         return set + ".\n";
     }
+    // Each command on a line of its own, so that it can be typed or copied as it stands.
 #ifdef _WIN32
-    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\n  then " + command +
-           '\n';
+    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\nthen:\n  " +
+           command + '\n';
 #else
-    return set + ", e.g.:\n  " + variable + "=" + folder->string() + " " + command + '\n';
+    return set + ", e.g.:\n  export " + variable + "=" + folder->string() + "\nthen:\n  " +
+           command + '\n';
 #endif
+}
+
+// An answer as it is quoted back: a long one is shortened, not echoed whole.
+std::string quoted(const std::string& answer)
+{
+    constexpr std::size_t longest = 24;
+    if (launcher::width_of(answer) <= static_cast<int>(longest)) {
+        return '"' + answer + '"';
+    }
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(answer[end]) & 0xC0U) == 0x80U) {
+        --end;  // not inside a character of several bytes
+    }
+    return '"' + answer.substr(0, end) + "...\"";
 }
 
 // Writes the launcher's own text wrapped to the terminal.
@@ -183,9 +199,14 @@ void Launcher::show_steps() const
         }
         screen << '\n';
     }
-    screen << "\nThe programs keep their files in " << collection_.working_folder().string()
-           << "\n\nType a step's number, or a program's name to run it"
-           << " (q leaves): ";
+    const std::filesystem::path& folder = collection_.working_folder();
+    if (launcher::can_be_made(folder)) {
+        screen << "\nThe programs keep their files in " << folder.string() << '\n';
+    } else {
+        screen << "\nThe folder for the programs' files, " << folder.string()
+               << ", cannot be made. " << way_on(command());
+    }
+    screen << "\nType a step's number, or a program's name to run it (q leaves): ";
     say(screen.str());
 }
 
@@ -257,7 +278,7 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not a step or a program: type 1 to " + std::to_string(steps.size()) +
+    say(quoted(answer) + " is not a step or a program: type 1 to " + std::to_string(steps.size()) +
         ", a program's name such as " + collection_.programs().front().name + ", or q.\n");
     return Next::same_list;
 }
@@ -299,7 +320,7 @@ Next Launcher::answer_at_step(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not on this list: type 1 to " + std::to_string(step.programs.size()) +
+    say(quoted(answer) + " is not on this list: type 1 to " + std::to_string(step.programs.size()) +
         ", s or w and a number, a program's name, n, b or q.\n");
     return Next::same_list;
 }
