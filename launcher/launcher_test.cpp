@@ -337,7 +337,22 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
     write(build / "CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=" + source.string() + "\n");
     fs::create_directories(build / "launcher");
     fs::copy_file(LAUNCHER_PATH, build / "launcher/teaching-collection");
-    write(build / "build-failures/hello_world.log", "main.cpp:8:13: error: expected ';'\n");
+    // What the compiler said of one operator turned the wrong way: two errors, many notes,
+    // lines wider than the screen.
+    std::string message = "main.cpp: In function 'int main()':\n"
+                          "main.cpp:8:15: error: no match for 'operator>>' (operand types are "
+                          "'std::ostream' {aka 'std::basic_ostream<char>'} and 'const char [6]'), "
+                          "in the line that writes the greeting to the console, where the "
+                          "operator meant to write is the one that reads\n";
+    for (int note = 1; note <= 30; ++note) {
+        message += "  note: candidate " + std::to_string(note) + "\n";
+    }
+    message += "main.cpp:9:1: error: expected ';' before '}' token\n";
+    write(build / "build-failures/hello_world.log", message);
+    std::string first_screen;
+    for (int note = 1; note <= 17; ++note) {
+        first_screen += "  note: candidate " + std::to_string(note) + "\n";
+    }
     const std::string transcript =
         "\nThe teaching collection: 7 small C++ programs to read, run and change,\n"
         "in 4 steps from the first program on:\n\n"
@@ -356,9 +371,16 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "\nType a number to run it, s and a number to read its source,\n"
         "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: "
         "«1»\n"
-        "\nhello_world does not build. The compiler said:\n\n"
-        "main.cpp:8:13: error: expected ';'\n"
-        "\nMend the error, then ./play hello_world builds and runs it again.\n"
+        "\nhello_world does not build: the compiler found 2 errors, the first at main.cpp:8:15. "
+        "What it said, a screen at a time:\n\n"
+        "main.cpp: In function 'int main()':\n"
+        "main.cpp:8:15: error: no match for 'operator>>' (operand types are 'std::ostream' {aka "
+        "'std::basic_ostream<char>'} and 'const char [6]'), in the line that writes the greeting "
+        "to the console, where \n"
+        "  the operator meant to write is the one that reads\n" +
+        first_screen +
+        "-- the compiler's message line 19 of 33: Enter shows more, q and Enter stops --«q»\n"
+        "Mend the error, then ./play hello_world builds and runs it again.\n"
         "Press Enter to go back to the list.«q»\n";
     const harness::Outcome outcome = play(transcript, build / "launcher/teaching-collection");
     EXPECT_EQ(outcome.dialogue_fault, "");

@@ -4,6 +4,7 @@
 //   teaching-collection        choose from the list
 //   teaching-collection NAME   run one program at once
 //   teaching-collection --help what it does, its keys and its files folder
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <iomanip>
@@ -136,6 +137,30 @@ std::string quoted(const std::string& answer)
         --end;  // not inside a character of several bytes
     }
     return '"' + answer.substr(0, end) + "...\"";
+}
+
+// How many errors the compiler's message tells of, and where the first is.
+std::string compiler_found(const std::string& message)
+{
+    std::size_t errors = 0;
+    std::string first;
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(": error: ");
+        const std::size_t fatal = line.find(": fatal error: ");
+        const std::size_t found = std::min(at, fatal);
+        if (found == std::string::npos) {
+            continue;
+        }
+        if (errors++ == 0) {
+            first = line.substr(0, found);
+        }
+    }
+    if (errors == 0) {
+        return "the compiler stopped.";
+    }
+    return "the compiler found " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+           ", the first at " + first + ".";
 }
 
 // Writes the launcher's own text wrapped to the terminal.
@@ -372,8 +397,18 @@ Next Launcher::watch(const Program& program)
 bool Launcher::start(const Program& program, launcher::Ending& ending)
 {
     if (auto failure = collection_.build_failure(program)) {
-        std::cout << '\n' << program.name << " does not build. The compiler said:\n\n" << *failure;
-        say("\nMend the error, then ./play " + program.name + " builds and runs it again.\n");
+        const launcher::ScreenSize screen = launcher::screen_size();
+        const std::string heading = launcher::fitted(
+            '\n' + program.name + " does not build: " + compiler_found(*failure) +
+                " What it said, a screen at a time:\n\n",
+            screen);
+        std::cout << heading;
+        const auto heading_rows = static_cast<int>(std::count(heading.begin(), heading.end(), '\n'));
+        if (launcher::page_text(*failure, "the compiler's message", screen, std::cin, std::cout,
+                                heading_rows)) {
+            std::cout << '\n';
+        }
+        say("Mend the error, then ./play " + program.name + " builds and runs it again.\n");
         return false;
     }
     const std::filesystem::path executable = collection_.executable(program);
