@@ -133,6 +133,27 @@ std::optional<fs::path> spare_files_folder()
     return std::nullopt;
 }
 
+std::map<int, std::string> parse_statuses(const std::string& text)
+{
+    std::map<int, std::string> statuses;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::size_t tab = line.find('\t');
+        if (line.empty() || line.front() == '#' || tab == std::string::npos) {
+            continue;
+        }
+        try {
+            statuses[std::stoi(line.substr(0, tab))] = line.substr(tab + 1);
+        } catch (const std::logic_error&) {
+            throw std::runtime_error("a status that is no number in a statuses.tsv: " + line);
+        }
+    }
+    return statuses;
+}
+
 bool can_be_made(const fs::path& folder)
 {
     std::error_code error;
@@ -184,7 +205,8 @@ std::vector<Program> parse_catalogue(const std::string& text)
         for (std::string file; read_list >> file;) {
             read.push_back(file);
         }
-        programs.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], traits, read});
+        programs.push_back(
+            {fields[0], fields[1], fields[2], fields[3], fields[4], traits, read, {}});
     }
     return programs;
 }
@@ -258,6 +280,10 @@ void Collection::read_catalogue(const fs::path& catalogue)
     programs_ = parse_catalogue(read_text(catalogue));
     if (programs_.empty()) {
         throw std::runtime_error(catalogue.string() + " lists no programs");
+    }
+    for (Program& program : programs_) {
+        // A program without statuses of its own has no statuses.tsv: nothing to read.
+        program.statuses = parse_statuses(read_text(source_folder(program) / "statuses.tsv"));
     }
     for (const Program& program : programs_) {
         auto step = std::find_if(steps_.begin(), steps_.end(), [&](const Step& known) {

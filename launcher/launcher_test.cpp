@@ -87,6 +87,12 @@ protected:
         write(sources / "fundamentals/greet_name/main.cpp", "// greet_name's main\n");
         write(sources / "fundamentals/greet_name/greet.cpp", "// where to start\n");
         write(sources / "fundamentals/words/words.h", "// shared with other programs\n");
+        // The statuses two programs give a meaning of their own, told beside them.
+        write(
+            sources / "files/roster_reader/statuses.tsv",
+            "# status\twhat it means\n1\tfound no dragons.txt to read; roster_writer writes it\n");
+        write(sources / "windows/first_message_box/statuses.tsv",
+              "1\tended with the button OK chosen\r\n2\tended with the button Cancel chosen\r\n");
     }
 
     static std::string numbered_lines(int count)
@@ -271,8 +277,7 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
 TEST_F(Collection, NGoesOnFromTheTopAndFromTheLastStepBackToAllTheSteps)
 {
     const harness::Outcome outcome = typed("n\nb\n4\nn\nq\n");
-    EXPECT_NE(outcome.out.find("(q leaves): \nStep 1 of 4: the first program\n"),
-              std::string::npos)
+    EXPECT_NE(outcome.out.find("(q leaves): \nStep 1 of 4: the first program\n"), std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("w and a number to watch it run, n or b for all the steps,\n"
                                "q to leave: " +
@@ -339,11 +344,12 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
     fs::copy_file(LAUNCHER_PATH, build / "launcher/teaching-collection");
     // What the compiler said of one operator turned the wrong way: two errors, many notes,
     // lines wider than the screen.
-    std::string message = "main.cpp: In function 'int main()':\n"
-                          "main.cpp:8:15: error: no match for 'operator>>' (operand types are "
-                          "'std::ostream' {aka 'std::basic_ostream<char>'} and 'const char [6]'), "
-                          "in the line that writes the greeting to the console, where the "
-                          "operator meant to write is the one that reads\n";
+    std::string message =
+        "main.cpp: In function 'int main()':\n"
+        "main.cpp:8:15: error: no match for 'operator>>' (operand types are "
+        "'std::ostream' {aka 'std::basic_ostream<char>'} and 'const char [6]'), "
+        "in the line that writes the greeting to the console, where the "
+        "operator meant to write is the one that reads\n";
     for (int note = 1; note <= 30; ++note) {
         message += "  note: candidate " + std::to_string(note) + "\n";
     }
@@ -427,8 +433,7 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
     EXPECT_NE(source.out.find("3      return 0;  // a round stone lies in the middle of \n"
                               "+  the harbour, shaped like a boat\n"
                               "4      // " +
-                                  std::string(50, 'x') + "\n+  " + std::string(20, 'x') +
-                                  "\n5  }\n"),
+                              std::string(50, 'x') + "\n+  " + std::string(20, 'x') + "\n5  }\n"),
               std::string::npos)
         << source.out;
 }
@@ -488,8 +493,9 @@ TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
             EXPECT_EQ(outcome.out, cannot_run + ".\n");
         } else {
             const fs::path suggested = temporary / c.suggested;
-            EXPECT_EQ(outcome.out, cannot_run + ", e.g.:\n  export TEACHING_COLLECTION_FILES=" +
-                                       suggested.string() + "\nthen:\n  teaching-collection\n");
+            EXPECT_EQ(outcome.out,
+                      cannot_run + ", e.g.:\n  export TEACHING_COLLECTION_FILES=" +
+                          suggested.string() + "\nthen:\n  teaching-collection\n");
             EXPECT_TRUE(fs::is_directory(suggested)) << suggested;
             EXPECT_TRUE(fs::is_empty(suggested)) << suggested;
         }
@@ -672,8 +678,9 @@ TEST_F(Collection, WatchShowsWhatChangedOfAnObjectWholeTextsAndRefusesAStepNotTh
     // A char array shows its text up to its end.
     EXPECT_NE(screens[0].find("file_name = \"d.t\""), std::string::npos) << screens[0];
     // A step that is not there is said so, and the step shown stays.
-    EXPECT_NE(outcome.out.find("\nThere is no step 9: the steps are 1 to 2.\nhello_world, step 1 of 2"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.out.find("\nThere is no step 9: the steps are 1 to 2.\nhello_world, step 1 of 2"),
+        std::string::npos)
         << outcome.out;
     // Of the object, only the member that changed; the long text goes on in the next row.
     EXPECT_NE(screens[2].find("Changed: pair.first = 3\n"

@@ -117,8 +117,8 @@ std::string way_on(const std::string& command)
     }
     // Each command on a line of its own, so that it can be typed or copied as it stands.
 #ifdef _WIN32
-    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\nthen:\n  " +
-           command + '\n';
+    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\nthen:\n  " + command +
+           '\n';
 #else
     return set + ", e.g.:\n  export " + variable + "=" + folder->string() + "\nthen:\n  " +
            command + '\n';
@@ -398,14 +398,15 @@ bool Launcher::start(const Program& program, launcher::Ending& ending)
 {
     if (auto failure = collection_.build_failure(program)) {
         const launcher::ScreenSize screen = launcher::screen_size();
-        const std::string heading = launcher::fitted(
-            '\n' + program.name + " does not build: " + compiler_found(*failure) +
-                " What it said, a screen at a time:\n\n",
-            screen);
+        const std::string heading =
+            launcher::fitted('\n' + program.name + " does not build: " + compiler_found(*failure) +
+                                 " What it said, a screen at a time:\n\n",
+                             screen);
         std::cout << heading;
-        const auto heading_rows = static_cast<int>(std::count(heading.begin(), heading.end(), '\n'));
-        if (launcher::page_text(*failure, "the compiler's message", screen, std::cin, std::cout,
-                                heading_rows)) {
+        const auto heading_rows =
+            static_cast<int>(std::count(heading.begin(), heading.end(), '\n'));
+        if (launcher::page_text(
+                *failure, "the compiler's message", screen, std::cin, std::cout, heading_rows)) {
             std::cout << '\n';
         }
         say("Mend the error, then ./play " + program.name + " builds and runs it again.\n");

@@ -99,8 +99,8 @@ bool page_text(const std::string& text, const std::string& what, ScreenSize scre
     }
     for (std::size_t at = 0; at < lines.size(); ++at) {
         std::string row;
-        const int indent = static_cast<int>(
-            std::min(lines[at].find_first_not_of(' '), lines[at].size()) + 2);
+        const int indent =
+            static_cast<int>(std::min(lines[at].find_first_not_of(' '), lines[at].size()) + 2);
         for (const std::string& part : cut(lines[at], screen.columns, indent)) {
             row += (row.empty() ? "" : "\n") + part;
         }

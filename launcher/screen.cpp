@@ -96,7 +96,8 @@ std::vector<std::string> cut(const std::string& line, int columns, int indent)
                 }
             }
         }
-        const std::string lead = rows.empty() ? "" : std::string(static_cast<std::size_t>(indent), ' ');
+        const std::string lead =
+            rows.empty() ? "" : std::string(static_cast<std::size_t>(indent), ' ');
         rows.push_back(lead + rest.substr(0, bytes));
         rest.erase(0, bytes);
     }

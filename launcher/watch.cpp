@@ -202,7 +202,8 @@ std::vector<std::string> changes(const Json& steps, std::size_t at)
     }
     for (const Json& entry : step["globals"].elements()) {
         if (entry["changed"].truth()) {
-            const Json* before = at == 0 ? nullptr : named(steps[at - 1]["globals"], entry["name"].text());
+            const Json* before =
+                at == 0 ? nullptr : named(steps[at - 1]["globals"], entry["name"].text());
             for (const std::string& part : changed_parts(entry, before)) {
                 found.push_back("the program's " + part);
             }
@@ -322,7 +323,9 @@ std::string watch_screen(const Json& trace, std::size_t at, ScreenSize screen)
         out << row << '\n';
     }
     const int output_room = screen.rows - above - static_cast<int>(state.size()) - 2;
-    show_output(out, output_before(steps, at), width,
+    show_output(out,
+                output_before(steps, at),
+                width,
                 static_cast<std::size_t>(std::clamp<int>(output_room, 1, output_rows)));
     out << "Enter: next step, b: back, a number: that step, q: leave: ";
     return out.str();
