@@ -1,7 +1,9 @@
 // worker: the page's compiler, in a module Worker (see client.js). Loads clang
 // and lld in WebAssembly (@yowasp/clang, as patched and trimmed by build.js) on
-// its first compile, from the browser's Cache Storage when a visit before has
-// kept them, and compiles each program as the site's were built (toolchain.js).
+// its first compile (or ahead of it, when the page asks), from the browser's
+// Cache Storage when a visit before has kept them (the site's service worker
+// leaves these files to it), and compiles each program as the site's were
+// built (toolchain.js).
 import {buildProgram} from './toolchain.js';
 
 const CACHE = 'collection-compiler';
