@@ -14,7 +14,8 @@
 //                         plays the answers to PROGRAM, each once it has been quiet
 //                         for a moment, and prints what happened as a transcript
 //   replay --tasks FOLDER prints the tasks of a program's folder (tasks.tsv and
-//                         its checks) as one JSON object, for the web site
+//                         its checks) as one JSON object, for the web site; fails
+//                         when a task's `find` is not in its file
 //   replay --check PROGRAM FOLDER [ID]
 //                         plays the checks of the folder's tasks (or of task ID
 //                         alone) against PROGRAM, and tells for each whether it is
@@ -189,7 +190,9 @@ int main(int argc, char** argv)
             return 0;
         }
         if (arguments.size() == 2 && arguments[0] == "--tasks") {
-            std::cout << harness::tasks_as_json(harness::tasks_in_folder(arguments[1]));
+            const auto tasks = harness::tasks_in_folder(arguments[1]);
+            harness::check_places(arguments[1], tasks);
+            std::cout << harness::tasks_as_json(tasks);
             return 0;
         }
         if ((arguments.size() == 3 || arguments.size() == 4) && arguments[0] == "--check") {

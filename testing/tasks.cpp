@@ -83,9 +83,6 @@ Task read_task(const fs::path& folder, const std::string& row)
     if (task.file.empty() || !fs::is_regular_file(source)) {
         throw std::runtime_error(task.id + ": its file " + task.file + " is not there");
     }
-    if (task.find.empty() || read_file(source).find(task.find) == std::string::npos) {
-        throw std::runtime_error(task.id + ": \"" + task.find + "\" is not in " + task.file);
-    }
     if (!fs::is_regular_file(folder / "tasks" / (task.id + ".patch"))) {
         throw std::runtime_error(task.id + ": its reference change tasks/" + task.id +
                                  ".patch is not there");
@@ -174,6 +171,17 @@ std::vector<Task> tasks_in_folder(const fs::path& folder)
         throw std::runtime_error(file.string() + ": it holds no task");
     }
     return tasks;
+}
+
+void check_places(const fs::path& folder, const std::vector<Task>& tasks)
+{
+    for (const Task& task : tasks) {
+        if (task.find.empty() ||
+            read_file(folder / task.file).find(task.find) == std::string::npos) {
+            throw std::runtime_error((folder / "tasks.tsv").string() + ", the task " + task.id +
+                                     ": \"" + task.find + "\" is not in " + task.file);
+        }
+    }
 }
 
 std::string tasks_as_json(const std::vector<Task>& tasks)

@@ -32,9 +32,12 @@ struct Task {
 
 // The tasks of the program's folder, in the order of its tasks.tsv; none when it
 // has no tasks.tsv. Throws std::runtime_error, naming the file and the row, when
-// the tasks are not as testing/TASKS.md says (a check or a patch missing, a `find`
-// not in its file).
+// the tasks are not as testing/TASKS.md says (a check or a patch missing).
 std::vector<Task> tasks_in_folder(const std::filesystem::path& folder);
+
+// Throws std::runtime_error when a task's `find` is not in its file. Only the
+// program as it stands must hold it: a learner's change may have changed the place.
+void check_places(const std::filesystem::path& folder, const std::vector<Task>& tasks);
 
 // {"tasks": [...]}: every task with its checks, each transcript as
 // transcript_as_json gives it, for the web site.
