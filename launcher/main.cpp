@@ -217,8 +217,8 @@ void Launcher::show_step(const Step& step) const
                << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
     screen << "\nType a number to run it, s and a number to read its source,\n"
-           << "w and a number to watch it run, c and a number to check\n"
-           << "its tasks, n for the next step, b for all the steps, q to leave: ";
+           << "w or c and a number to watch it run or check its tasks,\n"
+           << "n for the next step, b for all the steps, q to leave: ";
     say(screen.str());
 }
 
