@@ -412,7 +412,7 @@ TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
     const harness::Outcome unknown = alone("--version");
     EXPECT_EQ(unknown.err,
               "Usage: teaching-collection [PROGRAM]  (--help tells more)\n"
-              "       teaching-collection --check PROGRAM\n");
+              "       teaching-collection --check PROGRAM [TASK]\n");
     EXPECT_EQ(unknown.end(), "exit 2");
 }
 
