@@ -198,9 +198,19 @@ describe('a change runs as a native build of it does', () => {
     });
   }
 
-  // Where the page's library or system differs from a native one: what the
-  // program writes there (both streams, in order) and how it ends.
+  // The page's library and system, told by what a change writes in the page
+  // (both streams, in order) and how it ends: as natively, but where the
+  // README says the browser differs.
   const IN_THE_PAGE = [
+    {what: 'the filesystem operations copy a file, and throw a filesystem_error for one that is not there',
+      source: '#include <filesystem>\n#include <fstream>\n#include <iostream>\n#include <system_error>\n' +
+        'int main() {\n    std::ofstream("roster.txt") << "Smaug\\n";\n' +
+        '    std::filesystem::copy_file("roster.txt", "copy.txt");\n' +
+        '    std::cout << std::filesystem::file_size("copy.txt") << \'\\n\';\n    try {\n' +
+        '        std::cout << std::filesystem::file_size("lost.txt") << \'\\n\';\n' +
+        '    } catch (const std::filesystem::filesystem_error& failure) {\n' +
+        '        std::cout << (failure.code() == std::errc::no_such_file_or_directory) << \'\\n\';\n    }\n}\n',
+      text: /^6\n1\n$/, end: 'exit 0'},
     {what: 'what the library throws and nothing catches ends in std::terminate, which names its type and what()',
       source: '#include <iostream>\n#include <vector>\nint main() {\n    std::vector<int> scores(3);\n' +
         '    std::cout << "before" << std::endl;\n    std::cout << scores.at(3) << \'\\n\';\n}\n',
