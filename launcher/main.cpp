@@ -3,7 +3,7 @@
 // working folder, and keeps its ending on screen until Enter is typed.
 //   teaching-collection        choose from the list
 //   teaching-collection NAME   run one program at once
-//   teaching-collection --check NAME
+//   teaching-collection --check NAME [TASK]
 //                              check the tasks of one program (./play --check)
 //   teaching-collection --help what it does, its keys and its files folder
 #include <cstddef>
@@ -60,14 +60,16 @@ std::optional<std::size_t> number_in(const std::string& answer, std::size_t coun
 // files folder.
 const char* const help =
     "Usage: teaching-collection [PROGRAM]\n"
-    "       teaching-collection --check PROGRAM\n"
+    "       teaching-collection --check PROGRAM [TASK]\n"
     "\n"
     "Lists the small C++ programs of the teaching collection step by step, in the\n"
     "order a learner meets them, and runs the one chosen in this terminal. Given a\n"
     "program's name, it runs that program at once and ends with its status. With\n"
-    "--check, it checks the program's tasks instead: for each, done or where the\n"
-    "output first differs, and status 0 when all are done (in the collection's\n"
-    "own build; ./play --check PROGRAM builds the program first).\n"
+    "--check, it checks the program's tasks instead (or the one TASK, its number):\n"
+    "for each, done or where the output first differs, and status 0 when all are\n"
+    "done. Each task is a change of its own to the program as it stands. The\n"
+    "checks need the collection's own build, where ./play --check PROGRAM builds\n"
+    "the program first.\n"
     "\n"
     "At a list, type one of these and press Enter:\n"
     "  a step's number     the programs of that step\n"
@@ -149,9 +151,9 @@ public:
 
     // Runs the program called `name` alone; gives the status to end with.
     int run_alone(const std::string& name);
-    // Checks the tasks of the program called `name` as it is built; gives the
-    // status to end with.
-    int check(const std::string& name);
+    // Checks the tasks of the program called `name` as it is built (or the one
+    // task `only`, its number or its id); gives the status to end with.
+    int check(const std::string& name, const std::string& only = "");
     // The lists, until q or the end of the input.
     void choose_and_run();
 
@@ -217,8 +219,8 @@ void Launcher::show_step(const Step& step) const
                << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
     screen << "\nType a number to run it, s and a number to read its source,\n"
-           << "w and a number to watch it run, c and a number to check\n"
-           << "its tasks, n for the next step, b for all the steps, q to leave: ";
+           << "w or c and a number to watch it run or check its tasks,\n"
+           << "n for the next step, b for all the steps, q to leave: ";
     say(screen.str());
 }
 
@@ -368,7 +370,7 @@ Next Launcher::check_and_wait(const Program& program)
     return Next::show_list;
 }
 
-int Launcher::check(const std::string& name)
+int Launcher::check(const std::string& name, const std::string& only)
 {
     const Program* program = collection_.find(name);
     if (program == nullptr) {
@@ -397,13 +399,15 @@ int Launcher::check(const std::string& name)
         return 1;
     }
     std::cout << "The tasks of " << program->name << ":\n" << std::flush;
+    std::vector<std::string> arguments = {"--check",
+                                          collection_.executable(*program).string(),
+                                          collection_.source_folder(*program).string()};
+    if (!only.empty()) {
+        arguments.push_back(only);
+    }
     try {
         const launcher::Ending ending =
-            launcher::run(*checker,
-                          collection_.source_folder(*program),
-                          {"--check",
-                           collection_.executable(*program).string(),
-                           collection_.source_folder(*program).string()});
+            launcher::run(*checker, collection_.source_folder(*program), arguments);
         return launcher::status_of(ending);
     } catch (const std::runtime_error& failure) {
         say("The tasks of " + program->name + " could not be checked: " + failure.what() + ".\n",
@@ -556,16 +560,16 @@ int main(int argc, char* argv[])
         say(help);
         return 0;
     }
-    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    const bool check = (argc == 3 || argc == 4) && std::string(argv[1]) == "--check";
     if ((argc > 2 && !check) || (argument.starts_with("-") && !check)) {
         std::cerr << "Usage: teaching-collection [PROGRAM]  (--help tells more)\n"
-                  << "       teaching-collection --check PROGRAM\n";
+                  << "       teaching-collection --check PROGRAM [TASK]\n";
         return 2;
     }
     try {
         Launcher launcher(Collection::around(launcher::own_path()));
         if (check) {
-            return launcher.check(argv[2]);
+            return launcher.check(argv[2], argc == 4 ? argv[3] : "");
         }
         if (argc == 2) {
             return launcher.run_alone(argument);
