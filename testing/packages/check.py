@@ -36,7 +36,9 @@ from pathlib import Path
 TOP = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(TOP / "scripts"))
 sys.path.insert(0, str(TOP / "testing" / "wine"))
+sys.path.insert(0, str(TOP / "testing"))
 import catalogue  # noqa: E402
+from checks import Checks  # noqa: E402
 import minefield_walk  # noqa: E402
 import notices  # noqa: E402
 import wine  # noqa: E402
@@ -47,24 +49,8 @@ ROSTER = ["Copper Dragon", "Bronze Dragon", "Silver Dragon", "Gold Dragon"]
 # Each library the window programs link, by the package that holds it.
 WINDOW_LIBRARIES = ["libsdl2-2.0-0", "libgtk-3-0", "libx11-6", "libc6", "libstdc++6"]
 
-counts = {"passed": 0, "failed": 0}
-
-
-def check(name, test):
-    """Runs one check: None from it means passed, any text is why it failed."""
-    began = time.monotonic()
-    try:
-        verdict = test()
-    except Exception as error:  # a check that breaks is a failed check
-        verdict = f"{type(error).__name__}: {error}"
-    took = f"({time.monotonic() - began:.1f} s)"
-    if verdict is None:
-        counts["passed"] += 1
-        print(f"ok   {name} {took}")
-    else:
-        counts["failed"] += 1
-        print(f"FAIL {name} {took}\n     " + verdict.rstrip().replace("\n", "\n     "))
-    sys.stdout.flush()
+checks = Checks()
+check = checks.check
 
 
 def missing(expected, present):
@@ -535,8 +521,7 @@ def main():
         check_deb(Path(work))
         check_zip(Path(work))
     print(f"The package checks took {time.monotonic() - began:.0f} s.")
-    print(f"{counts['passed']} passed, {counts['failed']} failed")
-    return 1 if counts["failed"] else 0
+    return checks.summary()
 
 
 sys.exit(main())
