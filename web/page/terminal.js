@@ -3,8 +3,8 @@
 // nodes only, so nothing of either is ever read as markup.
 //
 // The screen costs the same at every write however long the run grows: what
-// arrives is gathered and drawn once a frame, at most FRAME_CHARACTERS a frame,
-// in blocks of a few hundred lines; a block that is full is laid out once and,
+// arrives is gathered and drawn once a frame, as much of it as the frames
+// allow (FRAME_CHARACTERS), in blocks of a few hundred lines; a block that is full is laid out once and,
 // once scrolled out of sight, skipped by the browser (content-visibility). The
 // page tells the worker what it has drawn, and a program that writes faster
 // than that waits for it (runner.js, "Output"), as on a terminal. A run keeps
@@ -15,7 +15,9 @@ import {WindowArea} from './windows.js';
 const BLOCK_LINES = 200;        // lines in one block of the screen
 const BLOCK_CHARACTERS = 16384; // or characters, for output with few line breaks
 const GROUP_BLOCKS = 32;        // blocks in one group
-const FRAME_CHARACTERS = 65536; // drawn in one frame at most
+// Drawn in one frame at most: as much as the frames allow, between these.
+const FRAME_CHARACTERS = {least: 16384, first: 32768, most: 131072};
+const FRAME_GAP = 25;           // ms between two frames that draw, beyond which a frame draws less
 const AHEAD = 262144;           // bytes of output on their way to the screen before the program waits
 const KEPT = 16777216;          // characters of a run kept
 const PIECE_CHARACTERS = 65536; // in one piece of the dialogue, for what is left out past KEPT
@@ -103,6 +105,8 @@ export class Terminal {
     this.onChange = () => {};
     this.pending = [];  // [kind, text, messages] not drawn yet: messages, the worker's that it ends
     this.frame = null;
+    // How much a frame draws: more while frames come on time, less once they are late.
+    this.drawing = {most: FRAME_CHARACTERS.first, last: -Infinity};
   }
 
   get state() {
@@ -190,9 +194,22 @@ export class Terminal {
     if (this.frame === null) {
       // A frame, or a tenth of a second in a page the browser does not draw
       // (where the whole of it is drawn at once: no frame is waiting for it).
-      this.frame = {animation: requestAnimationFrame(() => this.flush(FRAME_CHARACTERS)),
-        timer: setTimeout(() => this.flush(document.hidden ? Infinity : FRAME_CHARACTERS), 100)};
+      this.frame = {animation: requestAnimationFrame((time) => this.flush(this.frameCharacters(time))),
+        timer: setTimeout(() => this.flush(document.hidden ? Infinity : this.drawing.most), 100)};
     }
+  }
+
+  // What the frame at `time` draws: more than the last one while the frames
+  // that draw come one after another, less once they come late.
+  frameCharacters(time) {
+    const drawing = this.drawing;
+    const gap = time - drawing.last;
+    if (gap < 4 * FRAME_GAP) {
+      drawing.most = gap > FRAME_GAP ? Math.max(FRAME_CHARACTERS.least, drawing.most / 2) :
+        Math.min(FRAME_CHARACTERS.most, drawing.most * 1.25);
+    }
+    drawing.last = time;
+    return drawing.most;
   }
 
   // Draws what is pending, up to about `most` characters, and tells the
