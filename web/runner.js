@@ -19,17 +19,16 @@
 // Output, as a terminal takes it. A write is posted as it comes, unless the
 // program writes faster than a page draws: past BURST messages in a frame's
 // time (FRAME), its writes are gathered and posted together, each stream's in
-// pieces of at most PIECE bytes, in the order written, at its first write once
+// pieces of at most PIECE bytes, in the order written: at its first write once
 // that frame's time is over, once they come to PIECE, or before any other
-// message. So what the program
-// writes is on its way at once, except where it writes hundreds of times in a
-// frame and then computes without writing, reading or ending: the last of that
-// frame's writes are posted when it does one of these. A page that gives
-// `ahead` (bytes) tells with 'shown' how many 'output' messages it has shown;
-// while more than `ahead` of what was posted is not shown yet (each message
-// counted as its bytes and MESSAGE_COST more), the program waits in its write,
-// as on a full terminal, until the page has shown half of it. Without `ahead`
-// the program never waits for the page.
+// message. So what a program writes is on its way at once, except where it
+// writes hundreds of times in a frame and then computes without writing,
+// waiting or ending: the last of that frame's writes go when it does one of
+// these. A page that gives `ahead` (bytes) tells with 'shown' how many
+// 'output' messages it has shown; while more than `ahead` of what was posted
+// is not shown yet (each message counted as its bytes and MESSAGE_COST more),
+// the program waits in its write, as on a full terminal, until the page has
+// shown half of it. Without `ahead` the program never waits for the page.
 //
 // A program is a WebAssembly command of the C library's system interface (WASI,
 // preview 1), which this worker answers: standard input comes from the page,
@@ -532,7 +531,8 @@ function cString(pointer) {
 }
 
 // The calls that may wait; each suspends the program until its promise is kept.
-const WAITING = {wasi_snapshot_preview1: ['fd_read', 'fd_write', 'proc_exit'], canvas: ['wait', 'message_box']};
+const WAITING = {wasi_snapshot_preview1: ['fd_read', 'fd_write', 'proc_exit'],
+  canvas: ['wait', 'message_box']};
 
 function importsFor(module) {
   const given = {wasi_snapshot_preview1: system, canvas};

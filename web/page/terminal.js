@@ -4,9 +4,9 @@
 //
 // The screen costs the same at every write however long the run grows: what
 // arrives is gathered and drawn once a frame, as much of it as the frames
-// allow (FRAME_CHARACTERS), in blocks of a few hundred lines; a block that is full is laid out once and,
-// once scrolled out of sight, skipped by the browser (content-visibility). The
-// page tells the worker what it has drawn, and a program that writes faster
+// allow (FRAME_CHARACTERS), in blocks of a few hundred lines; a block that is
+// full is laid out once and, once scrolled out of sight, skipped by the
+// browser (content-visibility). The page tells the worker what it has drawn, and a program that writes faster
 // than that waits for it (runner.js, "Output"), as on a terminal. A run keeps
 // its first and its latest KEPT / 2 characters, on the screen and for Copy
 // session; the middle of a longer one is left out, and a line says how much.
@@ -151,7 +151,8 @@ export class Terminal {
       this.show(2, `The program could not be started (${event.message || 'no reason given'}).\n`);
       this.finish(null);
     };
-    const start = {type: 'start', program, clock: this.runClock, files: this.folder.snapshot(), ahead: AHEAD};
+    const start = {type: 'start', program, clock: this.runClock, files: this.folder.snapshot(),
+      ahead: AHEAD};
     if (wasm) start.wasm = wasm.slice(0);  // a copy: Run again needs it once more
     this.worker.postMessage(start, wasm ? [start.wasm] : []);
   }
@@ -244,8 +245,9 @@ export class Terminal {
 
   // The block that text goes into: the last, or a new one once it is full. A
   // block that is full is skipped while out of sight, and so, once it has
-  // GROUP_BLOCKS of them, is the group it stands in, in place of its blocks: it
-  // is the groups, fewer, that the browser watches then, and that give way past KEPT.
+  // GROUP_BLOCKS of them, is the group it stands in, in place of its blocks:
+  // the groups, fewer, are what the browser watches then, and what gives way
+  // past KEPT.
   openBlock() {
     if (this.block !== null && !this.block.full) return this.block;
     if (this.group === null || this.group.blocks === GROUP_BLOCKS) {
