@@ -668,6 +668,8 @@ function wire() {
 async function main() {
   wire();
   catalogue = JSON.parse(await fetchText('catalogue.json'));
+  terminal.endings = catalogue.endings;
+  terminal.differences = catalogue.differences;
   showList();
   showFolder();
   const asked = requested();
