@@ -32,18 +32,18 @@ export function endingInWords(end, byDesign, words) {
 const DIFFERENCES = {stack: 'Recursion', unreachable: 'Code that must never run',
   uncaught: 'An exception that nothing catches', memory: 'Memory'};
 
-// A line of the README as text: its `code` as code, its bold as plain words.
+// A line of the README, as text nodes: its `code` as code, its **bold** as bold.
 function readmeLine(markdown) {
   const line = document.createElement('span');
   line.className = 'difference';
-  markdown.replace(/\*\*/g, '').split('`').forEach((part, index) => {
-    if (index % 2 === 0) {
-      line.append(part);
-    } else {
-      const code = document.createElement('code');
-      code.textContent = part;
-      line.append(code);
+  markdown.split('`').forEach((part, index) => {
+    if (index % 2 === 1) {
+      line.append(Object.assign(document.createElement('code'), {textContent: part}));
+      return;
     }
+    part.split('**').forEach((words, inner) => {
+      line.append(inner % 2 === 1 ? Object.assign(document.createElement('strong'), {textContent: words}) : words);
+    });
   });
   return line;
 }
