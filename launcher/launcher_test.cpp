@@ -87,6 +87,12 @@ protected:
         write(sources / "fundamentals/greet_name/main.cpp", "// greet_name's main\n");
         write(sources / "fundamentals/greet_name/greet.cpp", "// where to start\n");
         write(sources / "fundamentals/words/words.h", "// shared with other programs\n");
+        // The statuses two programs give a meaning of their own, told beside them.
+        write(
+            sources / "files/roster_reader/statuses.tsv",
+            "# status\twhat it means\n1\tfound no dragons.txt to read; roster_writer writes it\n");
+        write(sources / "windows/first_message_box/statuses.tsv",
+              "1\tended with the button OK chosen\r\n2\tended with the button Cancel chosen\r\n");
     }
 
     static std::string numbered_lines(int count)
@@ -249,7 +255,9 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         steps_screen + "«9»\n" +
         "\"9\" is not a step or a program: type 1 to 4, a program's name such as hello_world, "
         "or q.\n> «hello_world»\n\nHello World!!!\nhello_world ended normally (status 0).\n"
-        "Press Enter to go back to the list.«»\n"
+        // After a program chosen by name, the list it was chosen from comes back.
+        "Press Enter to go back to the list.«»\n" +
+        steps_screen + "«n»\n" +
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
@@ -263,6 +271,20 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
     EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+// n goes on from the top to the first step, and from the last step, which says so, back to
+// all the steps.
+TEST_F(Collection, NGoesOnFromTheTopAndFromTheLastStepBackToAllTheSteps)
+{
+    const harness::Outcome outcome = typed("n\nb\n4\nn\nq\n");
+    EXPECT_NE(outcome.out.find("(q leaves): \nStep 1 of 4: the first program\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("w and a number to watch it run, n or b for all the steps,\n"
+                               "q to leave: " +
+                               with_home(steps_screen, home)),
+              std::string::npos)
+        << outcome.out;
 }
 
 // The files shown, their order and their names are the catalogue's: the one to read
@@ -321,7 +343,23 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
     write(build / "CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=" + source.string() + "\n");
     fs::create_directories(build / "launcher");
     fs::copy_file(LAUNCHER_PATH, build / "launcher/teaching-collection");
-    write(build / "build-failures/hello_world.log", "main.cpp:8:13: error: expected ';'\n");
+    // What the compiler said of one operator turned the wrong way: two errors, many notes,
+    // lines wider than the screen.
+    std::string message =
+        "main.cpp: In function 'int main()':\n"
+        "main.cpp:8:15: error: no match for 'operator>>' (operand types are "
+        "'std::ostream' {aka 'std::basic_ostream<char>'} and 'const char [6]'), "
+        "in the line that writes the greeting to the console, where the "
+        "operator meant to write is the one that reads\n";
+    for (int note = 1; note <= 30; ++note) {
+        message += "  note: candidate " + std::to_string(note) + "\n";
+    }
+    message += "main.cpp:9:1: error: expected ';' before '}' token\n";
+    write(build / "build-failures/hello_world.log", message);
+    std::string first_screen;
+    for (int note = 1; note <= 17; ++note) {
+        first_screen += "  note: candidate " + std::to_string(note) + "\n";
+    }
     const std::string transcript =
         "\nThe teaching collection: 7 small C++ programs to read, run and change,\n"
         "in 4 steps from the first program on:\n\n"
@@ -340,9 +378,16 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "\nType a number to run it, s and a number to read its source,\n"
         "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: "
         "«1»\n"
-        "\nhello_world does not build. The compiler said:\n\n"
-        "main.cpp:8:13: error: expected ';'\n"
-        "\nMend the error, then ./play hello_world builds and runs it again.\n"
+        "\nhello_world does not build: the compiler found 2 errors, the first at main.cpp:8:15. "
+        "What it said, a screen at a time:\n\n"
+        "main.cpp: In function 'int main()':\n"
+        "main.cpp:8:15: error: no match for 'operator>>' (operand types are 'std::ostream' {aka "
+        "'std::basic_ostream<char>'} and 'const char [6]'), in the line that writes the greeting "
+        "to the console, where \n"
+        "  the operator meant to write is the one that reads\n" +
+        first_screen +
+        "-- the compiler's message line 19 of 33: Enter shows more, q and Enter stops --«q»\n"
+        "Mend the error, then ./play hello_world builds and runs it again.\n"
         "Press Enter to go back to the list.«q»\n";
     const harness::Outcome outcome = play(transcript, build / "launcher/teaching-collection");
     EXPECT_EQ(outcome.dialogue_fault, "");
@@ -361,7 +406,9 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
     }
     write(top / "usr/lib/teaching-collection/catalogue.tsv", catalogue + longest);
     write(top / "usr/share/doc/teaching-collection/fundamentals/hello_world/main.cpp",
-          "int main()\n{\n    return 0;  // " + std::string(70, 'x') + "\n}\n");
+          "int main()\n{\n    return 0;  // a round stone lies in the middle of the harbour, "
+          "shaped like a boat\n    // " +
+              std::string(70, 'x') + "\n}\n");
     const harness::Outcome outcome = typed("5\nnot a program of this step at all\nq\n");
     for (const std::string& row : rows_on_screen(outcome.out)) {
         EXPECT_LE(row.size(), 60U) << row;
@@ -375,15 +422,19 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
                         "      realm\n"),
               std::string::npos)
         << step;
-    EXPECT_NE(outcome.out.find("\"not a program of this step at all\" is not on this list:\n"
-                               "type 1 to 7, s or w and a number, a program's name, n, b or\nq.\n"),
+    // A long answer is quoted back shortened.
+    EXPECT_NE(outcome.out.find("\"not a program of this st...\" is not on this list: type 1 to\n"
+                               "7, s or w and a number, a program's name, n, b or q.\n"),
               std::string::npos)
         << outcome.out;
 
-    // A source line wider than the screen goes on under its own text, not its number.
+    // A source line wider than the screen goes on under its own text, not its number,
+    // broken after a space, each further row marked; a run without spaces is cut.
     const harness::Outcome source = typed("1\ns1\n\nq\n");
-    EXPECT_NE(source.out.find("3      return 0;  // " + std::string(39, 'x') + "\n   " +
-                              std::string(31, 'x') + "\n4  }\n"),
+    EXPECT_NE(source.out.find("3      return 0;  // a round stone lies in the middle of \n"
+                              "+  the harbour, shaped like a boat\n"
+                              "4      // " +
+                              std::string(50, 'x') + "\n+  " + std::string(20, 'x') + "\n5  }\n"),
               std::string::npos)
         << source.out;
 }
@@ -444,13 +495,22 @@ TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
         } else {
             const fs::path suggested = temporary / c.suggested;
             EXPECT_EQ(outcome.out,
-                      cannot_run + ", e.g.:\n  TEACHING_COLLECTION_FILES=" + suggested.string() +
-                          " teaching-collection\n");
+                      cannot_run + ", e.g.:\n  export TEACHING_COLLECTION_FILES=" +
+                          suggested.string() + "\nthen:\n  teaching-collection\n");
             EXPECT_TRUE(fs::is_directory(suggested)) << suggested;
             EXPECT_TRUE(fs::is_empty(suggested)) << suggested;
         }
         EXPECT_EQ(outcome.end(), "exit 1");
     }
+
+    // The list does not claim the folder: it says what to do instead.
+    const harness::Outcome listed = typed("q\n");
+    EXPECT_NE(listed.out.find("\nThe folder for the programs' files, " +
+                              (home / "teaching-collection-files").string() +
+                              ", cannot be made. Set TEACHING_COLLECTION_FILES"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find("The programs keep their files in"), std::string::npos);
 
     // The folder that the variable names is made and used instead.
     const fs::path chosen = top / "chosen files";
@@ -565,8 +625,8 @@ TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
         }
         EXPECT_LE(rows, 24);
     }
-    // q left the trace for the list of the program's step, and q there the launcher.
-    EXPECT_NE(outcome.out.find("leave: \nStep 1 of 4: the first program"), std::string::npos);
+    // q left the trace for the list it was chosen from, and q there the launcher.
+    EXPECT_NE(outcome.out.find("leave: \nThe teaching collection: "), std::string::npos);
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 
@@ -582,6 +642,62 @@ TEST_F(Collection, WatchFromAStepListToTheEndOfTheRun)
                                "b goes back a step, Enter or q leaves: \nStep 1 of 4"),
               std::string::npos)
         << outcome.out;
+}
+
+// A trace of two steps in which a member of an object changes, beside a C string in a
+// char array and a text too long for one row.
+const std::string pair_trace = R"({"program": "hello_world",
+ "steps": [
+  {"file": "main.cpp", "line": 2,
+   "frames": [{"function": "main", "file": "main.cpp", "line": 2, "variables": [
+     {"name": "pair", "type": "Pair", "value": "{first = 0, second = 7}", "changed": true,
+      "members": [{"name": "first", "type": "int", "value": "0"},
+                  {"name": "second", "type": "int", "value": "7"}]},
+     {"name": "file_name", "type": "char [8]", "value": "...", "changed": true,
+      "elements": [{"value": "'d'"}, {"value": "'.'"}, {"value": "'t'"}, {"value": "'\\0'"},
+                   {"value": "'x'"}, {"value": "'\\0'"}, {"value": "'\\0'"}, {"value": "'\\0'"}]}]}],
+   "wrote": "", "read": null},
+  {"file": "main.cpp", "line": 3,
+   "frames": [{"function": "main", "file": "main.cpp", "line": 3, "variables": [
+     {"name": "pair", "type": "Pair", "value": "{first = 3, second = 7}", "changed": true,
+      "members": [{"name": "first", "type": "int", "value": "3"},
+                  {"name": "second", "type": "int", "value": "7"}]},
+     {"name": "words", "type": "std::string", "text": true, "changed": true,
+      "value": "the round stone in the middle of the harbour is shaped like a boat, or so the old sailors say"}]}],
+   "wrote": "", "read": null}],
+ "end": "exit 0",
+ "sources": {"main.cpp": "int main() {\n    Pair pair{0, 7};\n    pair.first = 3;\n}\n"}}
+)";
+
+TEST_F(Collection, WatchShowsWhatChangedOfAnObjectWholeTextsAndRefusesAStepNotThere)
+{
+    screen = {"COLUMNS=80", "LINES=24"};
+    write(top / "usr/lib/teaching-collection/traces/hello_world.json", pair_trace);
+    const harness::Outcome outcome = typed("w hello_world\n9\n\nq\nq\n");
+    const std::vector<std::string> screens = watch_screens(outcome.out);
+    ASSERT_EQ(screens.size(), 3u) << outcome.out;
+    // A char array shows its text up to its end.
+    EXPECT_NE(screens[0].find("file_name = \"d.t\""), std::string::npos) << screens[0];
+    // A step that is not there is said so, and the step shown stays.
+    EXPECT_NE(
+        outcome.out.find("\nThere is no step 9: the steps are 1 to 2.\nhello_world, step 1 of 2"),
+        std::string::npos)
+        << outcome.out;
+    // Of the object, only the member that changed; the long text goes on in the next row.
+    EXPECT_NE(screens[2].find("Changed: pair.first = 3\n"
+                              "         words = \"the round stone in the middle of the harbour "
+                              "is shaped like \n"
+                              "         a boat, or so the old sailors say\"\n"),
+              std::string::npos)
+        << screens[2];
+    for (const std::string& shown : screens) {
+        std::istringstream lines(shown);
+        int rows = 0;
+        for (std::string line; std::getline(lines, line); ++rows) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+        EXPECT_LE(rows, 24);
+    }
 }
 
 TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)

@@ -4,6 +4,7 @@
 //   teaching-collection        choose from the list
 //   teaching-collection NAME   run one program at once
 //   teaching-collection --help what it does, its keys and its files folder
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <iomanip>
@@ -114,12 +115,52 @@ std::string way_on(const std::string& command)
     if (!folder) {
         return set + ".\n";
     }
+    // Each command on a line of its own, so that it can be typed or copied as it stands.
 #ifdef _WIN32
-    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\n  then " + command +
+    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\nthen:\n  " + command +
            '\n';
 #else
-    return set + ", e.g.:\n  " + variable + "=" + folder->string() + " " + command + '\n';
+    return set + ", e.g.:\n  export " + variable + "=" + folder->string() + "\nthen:\n  " +
+           command + '\n';
 #endif
+}
+
+// An answer as it is quoted back: a long one is shortened, not echoed whole.
+std::string quoted(const std::string& answer)
+{
+    constexpr std::size_t longest = 24;
+    if (launcher::width_of(answer) <= static_cast<int>(longest)) {
+        return '"' + answer + '"';
+    }
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(answer[end]) & 0xC0U) == 0x80U) {
+        --end;  // not inside a character of several bytes
+    }
+    return '"' + answer.substr(0, end) + "...\"";
+}
+
+// How many errors the compiler's message tells of, and where the first is.
+std::string compiler_found(const std::string& message)
+{
+    std::size_t errors = 0;
+    std::string first;
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(": error: ");
+        const std::size_t fatal = line.find(": fatal error: ");
+        const std::size_t found = std::min(at, fatal);
+        if (found == std::string::npos) {
+            continue;
+        }
+        if (errors++ == 0) {
+            first = line.substr(0, found);
+        }
+    }
+    if (errors == 0) {
+        return "the compiler stopped.";
+    }
+    return "the compiler found " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+           ", the first at " + first + ".";
 }
 
 // Writes the launcher's own text wrapped to the terminal.
@@ -160,7 +201,6 @@ private:
     Next watch(const Program& program);
     // Runs the program if it is there to run; false, with the reason said, when not.
     bool start(const Program& program, launcher::Ending& ending);
-    std::optional<std::size_t> step_of(const Program& program) const;
     // The command that runs this launcher, as a learner types it.
     std::string command() const;
 };
@@ -184,9 +224,14 @@ void Launcher::show_steps() const
         }
         screen << '\n';
     }
-    screen << "\nThe programs keep their files in " << collection_.working_folder().string()
-           << "\n\nType a step's number, or a program's name to run it"
-           << " (q leaves): ";
+    const std::filesystem::path& folder = collection_.working_folder();
+    if (launcher::can_be_made(folder)) {
+        screen << "\nThe programs keep their files in " << folder.string() << '\n';
+    } else {
+        screen << "\nThe folder for the programs' files, " << folder.string()
+               << ", cannot be made. " << way_on(command());
+    }
+    screen << "\nType a step's number, or a program's name to run it (q leaves): ";
     say(screen.str());
 }
 
@@ -205,9 +250,12 @@ void Launcher::show_step(const Step& step) const
         screen << "\n      " << program.idea
                << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
+    // After the last step, n goes back to all the steps.
+    const bool last = *step_ + 1 == collection_.steps().size();
     screen << "\nType a number to run it, s and a number to read its source,\n"
-           << "w and a number to watch it run, n for the next step,\n"
-           << "b for all the steps, q to leave: ";
+           << "w and a number to watch it run, "
+           << (last ? "n or b for all the steps,\nq to leave: "
+                    : "n for the next step,\nb for all the steps, q to leave: ");
     say(screen.str());
 }
 
@@ -240,8 +288,12 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (answer == "q") {
         return Next::leave;
     }
-    // Enter alone, or b at the top, shows the steps again.
+    // Enter alone, or b at the top, shows the steps again; n goes on to the first step.
     if (answer.empty() || answer == "b") {
+        return Next::show_list;
+    }
+    if (answer == "n") {
+        step_ = 0;
         return Next::show_list;
     }
     if (auto number = number_in(answer, steps.size())) {
@@ -251,7 +303,7 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not a step or a program: type 1 to " + std::to_string(steps.size()) +
+    say(quoted(answer) + " is not a step or a program: type 1 to " + std::to_string(steps.size()) +
         ", a program's name such as " + collection_.programs().front().name + ", or q.\n");
     return Next::same_list;
 }
@@ -293,7 +345,7 @@ Next Launcher::answer_at_step(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not on this list: type 1 to " + std::to_string(step.programs.size()) +
+    say(quoted(answer) + " is not on this list: type 1 to " + std::to_string(step.programs.size()) +
         ", s or w and a number, a program's name, n, b or q.\n");
     return Next::same_list;
 }
@@ -311,8 +363,7 @@ Next Launcher::named(const std::string& answer)
 {
     const bool run_it = collection_.find(answer) != nullptr;
     const Program* program = collection_.find(run_it ? answer : trimmed(answer.substr(2)));
-    // After the program the list of its step comes back.
-    step_ = step_of(*program);
+    // After the program the list it was chosen from comes back.
     if (run_it) {
         return run_and_wait(*program);
     }
@@ -343,22 +394,22 @@ Next Launcher::watch(const Program& program)
     return Next::show_list;
 }
 
-std::optional<std::size_t> Launcher::step_of(const Program& program) const
-{
-    const auto& steps = collection_.steps();
-    for (std::size_t at = 0; at < steps.size(); ++at) {
-        if (steps[at].title == program.step) {
-            return at;
-        }
-    }
-    return std::nullopt;
-}
-
 bool Launcher::start(const Program& program, launcher::Ending& ending)
 {
     if (auto failure = collection_.build_failure(program)) {
-        std::cout << '\n' << program.name << " does not build. The compiler said:\n\n" << *failure;
-        say("\nMend the error, then ./play " + program.name + " builds and runs it again.\n");
+        const launcher::ScreenSize screen = launcher::screen_size();
+        const std::string heading =
+            launcher::fitted('\n' + program.name + " does not build: " + compiler_found(*failure) +
+                                 " What it said, a screen at a time:\n\n",
+                             screen);
+        std::cout << heading;
+        const auto heading_rows =
+            static_cast<int>(std::count(heading.begin(), heading.end(), '\n'));
+        if (launcher::page_text(
+                *failure, "the compiler's message", screen, std::cin, std::cout, heading_rows)) {
+            std::cout << '\n';
+        }
+        say("Mend the error, then ./play " + program.name + " builds and runs it again.\n");
         return false;
     }
     const std::filesystem::path executable = collection_.executable(program);
