@@ -6,7 +6,8 @@
 // program with one file of its own, with the same input typed and then ended;
 // the standard output and the ending must be the same, and the line under the
 // ending must say it in the launcher's words (endings.tsv), with the README's
-// line where the browser differs in it.
+// line where the browser differs in it. Firefox, whose engine words its traps
+// in its own way, plays the cases that end by a signal.
 import assert from 'node:assert/strict';
 import {execFile} from 'node:child_process';
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
@@ -14,7 +15,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {promisify} from 'node:util';
 import {after, before, describe, test} from 'node:test';
-import {SITE, TOP, freshPage, inParallel, open, siteAndBrowser} from './site.mjs';
+import puppeteer from 'puppeteer-core';
+import {SITE, TOP, freshPage, inParallel, open, serveSite, siteAndBrowser} from './site.mjs';
 
 const shared = siteAndBrowser();
 const FAULTS = join(TOP, 'testing', 'browser', 'faults');
@@ -95,11 +97,26 @@ async function inPage(page, {source, input}) {
     }
     document.getElementById('end-input').click();
   }, input.split('\n').slice(0, -1));
-  await page.waitForFunction((earlier) => window.collection.runs === earlier + 1 &&
-      document.getElementById('terminal').dataset.state === 'ended', runs, {timeout: 30000});
+  // (Waited for in the page itself, as both browsers' drivers can.)
+  await page.evaluate((earlier) => new Promise((resolve) => {
+    const check = () => (window.collection.runs === earlier + 1 &&
+      document.getElementById('terminal').dataset.state === 'ended' ? resolve() : setTimeout(check, 20));
+    check();
+  }), runs);
   const session = await page.evaluate(() => window.collection.session());
   const [, output, end] = /^([\s\S]*)\[(exit \d+|signal \w+)\]\n$/.exec(session.replace(/«[^»\n]*»\n/g, ''));
   return {output, end, line: await page.evaluate(() => document.getElementById('ending').textContent)};
+}
+
+// Checks what `inPage` showed for case `each` against its native run.
+function compare(each, shown) {
+  const expected = natively[each.name];
+  assert.equal(shown.end, expected.end, `the ending of ${each.name}`);
+  assert.equal(shown.output, expected.output, `the standard output of ${each.name}`);
+  const uncaught = /^terminate called after throwing an instance of '(.*)'$/m.exec(expected.error);
+  const explained = EXPLAINED[each.name] ??
+    (uncaught ? (uncaught[1] === 'std::bad_alloc' ? 'Memory' : 'An exception that nothing catches') : null);
+  assert.equal(shown.line, endingLine(shown.end, explained));
 }
 
 describe('a learner\'s faults end in the page as natively', () => {
@@ -112,15 +129,39 @@ describe('a learner\'s faults end in the page as natively', () => {
 
   for (const each of cases) {
     test(each.name, {timeout: COMPILE_TIME}, async () => {
-      const expected = natively[each.name];
-      const shown = await inPage(page, each);
-      assert.equal(shown.end, expected.end, `the ending of ${each.name}`);
-      assert.equal(shown.output, expected.output, `the standard output of ${each.name}`);
-      const uncaught = /^terminate called after throwing an instance of '(.*)'$/m.exec(expected.error);
-      const explained = EXPLAINED[each.name] ??
-        (uncaught ? (uncaught[1] === 'std::bad_alloc' ? 'Memory' : 'An exception that nothing catches') : null);
-      assert.equal(shown.line, endingLine(shown.end, explained));
+      compare(each, await inPage(page, each));
       assert.deepEqual(page.errors, []);
     });
   }
+});
+
+describe('in Firefox, the faults that end by a signal end so too', () => {
+  let site;
+  let browser;
+  let page;
+  const errors = [];
+  before(async () => {
+    site = await serveSite();
+    browser = await puppeteer.launch({browser: 'firefox', headless: true,
+      executablePath: process.env.COLLECTION_FIREFOX || '/usr/bin/firefox-esr',
+      env: {...process.env, MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1'}});
+    page = await browser.newPage();
+    page.on('pageerror', (error) => errors.push(String(error)));
+    await page.goto(`${site.url}index.html#hello_world`);
+    await page.evaluate(() => new Promise((resolve) => {
+      const check = () => (window.collection?.program === 'hello_world' ? resolve() : setTimeout(check, 20));
+      check();
+    }));
+  });
+  after(async () => {
+    await browser?.close();
+    site?.close();
+  });
+
+  test('each ends as natively', {timeout: COMPILE_TIME * 2}, async () => {
+    for (const each of cases.filter(({name}) => natively[name].end.startsWith('signal '))) {
+      compare(each, await inPage(page, each));
+    }
+    assert.deepEqual(errors, []);
+  });
 });
