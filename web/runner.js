@@ -470,17 +470,19 @@ let errorTail = '';
 
 function keepErrorTail(list, count) {
   for (const {pointer, length} of pieces(list, count)) {
-    errorTail = (errorTail + textAt(pointer, Math.min(length, 1024))).slice(-1024);
+    const kept = Math.min(length, 1024);
+    errorTail = (errorTail + textAt(pointer + length - kept, kept)).slice(-1024);
   }
 }
 
 // Why a program aborts, where the browser differs from a native build: an
 // exception that nothing caught (the runtime's message, as LLVM's library
-// words it), or the memory that ran out.
+// words it, or as GNU's does), or the memory that ran out.
 function abortReason() {
-  const uncaught = /terminating due to uncaught exception of type ([\w:]*\w)/.exec(errorTail);
+  const uncaught = /terminating due to uncaught exception of type ([\w:]*\w)|terminate called after throwing an instance of '([^']+)'/
+      .exec(errorTail);
   if (!uncaught) return null;
-  return uncaught[1] === 'std::bad_alloc' ? 'memory' : 'uncaught';
+  return (uncaught[1] ?? uncaught[2]) === 'std::bad_alloc' ? 'memory' : 'uncaught';
 }
 
 // Whether the program's calls went deeper than the browser's stack for them:
