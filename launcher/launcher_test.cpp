@@ -157,7 +157,8 @@ const std::string files_step =
     "   2  roster_reader        files/roster_reader\n"
     "      reading a text file line by line\n"
     "\nType a number to run it, s and a number to read its source,\n"
-    "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: ";
+    "w or c and a number to watch it run or check its tasks,\nn for the next step, b for all the "
+    "steps, q to leave: ";
 
 // The rows of the output as a terminal shows them: the Enter typed after a question
 // ends its row.
@@ -262,10 +263,12 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source,\n"
-        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: «s "
+        "w or c and a number to watch it run or check its tasks,\nn for the next step, b for all "
+        "the steps, q to leave: "
+        "«s "
         "2»\n"
-        "\"s 2\" is not on this list: type 1 to 1, s or w and a number, a program's name, n, b or "
-        "q.\n> «b»\n" +
+        "\"s 2\" is not on this list: type 1 to 1, s, w or c and a number, a program's name, n, b "
+        "or q.\n> «b»\n" +
         // Enter alone and b at the top show the steps again.
         steps_screen + "«»\n" + steps_screen + "«b»\n" + steps_screen + "«q»\n[exit 0]";
     const harness::Outcome outcome = play(with_home(transcript, home));
@@ -280,8 +283,8 @@ TEST_F(Collection, NGoesOnFromTheTopAndFromTheLastStepBackToAllTheSteps)
     const harness::Outcome outcome = typed("n\nb\n4\nn\nq\n");
     EXPECT_NE(outcome.out.find("(q leaves): \nStep 1 of 4: the first program\n"), std::string::npos)
         << outcome.out;
-    EXPECT_NE(outcome.out.find("w and a number to watch it run, n or b for all the steps,\n"
-                               "q to leave: " +
+    EXPECT_NE(outcome.out.find("w or c and a number to watch it run or check its tasks,\n"
+                               "n or b for all the steps, q to leave: " +
                                with_home(steps_screen, home)),
               std::string::npos)
         << outcome.out;
@@ -319,8 +322,9 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
                                    "   1  hello_world          fundamentals/hello_world\n"
                                    "      the first program\n"
                                    "\nType a number to run it, s and a number to read its source,\n"
-                                   "w and a number to watch it run, n for the next step,\n"
-                                   "b for all the steps, q to leave: «s1»\n"
+                                   "w or c and a number to watch it run or check its tasks,\nn for "
+                                   "the next step, b for all the steps, q to leave: "
+                                   "«s1»\n"
                                    "\n" +
                                    title + "\nmain.cpp (40 lines)\n" + first_screen +
                                    "-- main.cpp line " + std::to_string(shown) +
@@ -376,7 +380,8 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "   1  hello_world          fundamentals/hello_world  (does not build)\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source,\n"
-        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: "
+        "w or c and a number to watch it run or check its tasks,\nn for the next step, b for all "
+        "the steps, q to leave: "
         "«1»\n"
         "\nhello_world does not build: the compiler found 2 errors, the first at main.cpp:8:15. "
         "What it said, a screen at a time:\n\n"
@@ -424,7 +429,7 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
         << step;
     // A long answer is quoted back shortened.
     EXPECT_NE(outcome.out.find("\"not a program of this st...\" is not on this list: type 1 to\n"
-                               "7, s or w and a number, a program's name, n, b or q.\n"),
+                               "7, s, w or c and a number, a program's name, n, b or q.\n"),
               std::string::npos)
         << outcome.out;
 
@@ -445,7 +450,9 @@ TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
         const harness::Outcome outcome = alone(option);
         EXPECT_EQ(outcome.end(), "exit 0") << option;
         for (const char* told : {"Usage: teaching-collection [PROGRAM]",
+                                 "teaching-collection --check PROGRAM",
                                  "s and a number",
+                                 "c and a number",
                                  "Ctrl-D",
                                  "Ctrl-C",
                                  "~/teaching-collection-files",
@@ -454,7 +461,9 @@ TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
         }
     }
     const harness::Outcome unknown = alone("--version");
-    EXPECT_EQ(unknown.err, "Usage: teaching-collection [PROGRAM]  (--help tells more)\n");
+    EXPECT_EQ(unknown.err,
+              "Usage: teaching-collection [PROGRAM]  (--help tells more)\n"
+              "       teaching-collection --check PROGRAM [TASK]\n");
     EXPECT_EQ(unknown.end(), "exit 2");
 }
 
@@ -720,6 +729,65 @@ TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
         EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.answer << outcome.out;
         EXPECT_EQ(outcome.end(), "exit 0") << c.answer;
     }
+}
+
+TEST_F(Collection, InABuildFolderCheckPlaysTheTasksAndCBuildsTheChangeFirst)
+{
+    // The build's transcript player and ./play stand in as scripts that say how they
+    // were called.
+    const fs::path source = top / "source";
+    const fs::path build = source / "build/default";
+    write(source / "catalogue.tsv", catalogue);
+    write(source / "fundamentals/hello_world/tasks.tsv", "# id\ttitle\thint\tfile\tfind\tchecks\n");
+    write(build / "CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=" + source.string() + "\n");
+    fs::create_directories(build / "launcher");
+    fs::copy_file(LAUNCHER_PATH, build / "launcher/teaching-collection");
+    for (const fs::path& script : {build / "testing/replay", source / "play"}) {
+        write(script, "#!/bin/sh\necho \"$0 $*\"\nexit 1\n");
+        fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+    }
+    harness::Run run = launcher_run(build / "launcher/teaching-collection");
+    run.arguments = {"--check", "hello_world"};
+    const harness::Outcome checked = harness::run(run);
+    EXPECT_EQ(checked.out,
+              "The tasks of hello_world:\n" + (build / "testing/replay").string() + " --check " +
+                  (build / "fundamentals/hello_world/hello_world").string() + " " +
+                  (source / "fundamentals/hello_world").string() + "\n");
+    EXPECT_EQ(checked.end(), "exit 1");
+
+    run.arguments = {};
+    run.input = "c hello_world\n\nq\n";
+    const harness::Outcome chosen = harness::run(run);
+    EXPECT_NE(chosen.out.find("\n" + (source / "play").string() +
+                              " --check hello_world\nPress Enter to go back to the list."),
+              std::string::npos)
+        << chosen.out;
+}
+
+TEST_F(Collection, CheckSaysWhereTasksAreCheckedAndWhichProgramsHaveNone)
+{
+    write(top / "usr/share/doc/teaching-collection/files/roster_writer/tasks.tsv",
+          "# id\ttitle\thint\tfile\tfind\tchecks\n");
+    const harness::Outcome installed = typed("3\nc 1\nq\n");
+    EXPECT_NE(installed.out.find("The tasks are checked in the collection's own build: in its "
+                                 "source folder,\n  ./play --check roster_writer\n"),
+              std::string::npos)
+        << installed.out;
+    const struct {
+        std::string answer;
+        std::string said;
+    } none[] = {
+        {"c greet_name", "greet_name has no tasks to check.\n"},
+        {"c first_message_box",
+         "first_message_box has no tasks to check: a window program reads no answers.\n"},
+    };
+    for (const auto& c : none) {
+        const harness::Outcome outcome = typed(c.answer + "\nq\n");
+        EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.answer << outcome.out;
+    }
+    harness::Run run = launcher_run(launcher);
+    run.arguments = {"--check", "roster_writer"};
+    EXPECT_EQ(harness::run(run).end(), "exit 2");
 }
 
 }  // namespace
