@@ -96,7 +96,7 @@ async function inPage(page, {source, input}) {
       document.getElementById('answer-form').requestSubmit();
     }
     document.getElementById('end-input').click();
-  }, input.split('\n').slice(0, -1));
+  }, input === '' ? [] : input.replace(/\n$/, '').split('\n'));
   // (Waited for in the page itself, as both browsers' drivers can.)
   await page.evaluate((earlier) => new Promise((resolve) => {
     const check = () => (window.collection.runs === earlier + 1 &&
