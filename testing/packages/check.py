@@ -344,20 +344,21 @@ def check_zip(work):
 
         def stopped_with_ctrl_c():
             # In a terminal, as a learner's console is: Ctrl-C stops sum_two, the launcher
-            # says so (under wine the status is 0), and the list it brings back runs
-            # sum_two again. Its normal end then waits for Enter as ever: the q typed
-            # there goes back to the list, and only the next q leaves.
+            # says so (under wine the status is 0), and the list it brings back (the one
+            # sum_two was chosen from) runs sum_two again. Its normal end then waits for
+            # Enter as ever: the q typed there goes back to the list, and only the next q
+            # leaves.
             return wine.in_a_terminal(["wine", launcher], env, [
                 ("q leaves): ", "sum_two\r"),
                 ("Enter the first value to be summed:", "\x03"),
                 ("sum_two was stopped with Ctrl+C (status 0).\n"
                  "Press Enter to go back to the list.", "\r"),
-                ("q to leave: ", "sum_two\r"),
+                ("q leaves): ", "sum_two\r"),
                 ("Enter the first value to be summed:", "3\r"),
                 ("Enter the second:", "4\r"),
                 ("The sum is: 7\nsum_two ended normally (status 0).\n"
                  "Press Enter to go back to the list.", "q\r"),
-                ("q to leave: ", "q\r")])
+                ("q leaves): ", "q\r")])
 
         def alone():
             # What File Explorer does with the launcher run from inside the zip.
