@@ -209,8 +209,9 @@ describe('the shared folder of the file programs', () => {
     assert.equal(await page.locator('#file-list').textContent(), 'The folder is empty.');
     await open(page, shared.site, 'roster_reader');
     await ended(page);
+    // The status the program gives a meaning of its own is told as the launcher tells it.
     assert.equal(await page.locator('#ending').textContent(),
-        '[exit 1] The program ended with exit status 1.');
+        '[exit 1] The program found no dragons.txt to read; roster_writer writes it (exit status 1).');
     await page.close();
   });
 });

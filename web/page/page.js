@@ -215,6 +215,7 @@ function run(what, clock) {
     readsClock: current.kind !== 'window' && readsClock,
     wasm: what.wasm,
     abortsByDesign: (current.traits || []).includes('aborts'),
+    statuses: current.statuses || {},
   });
   sayWhatRuns();
 }

@@ -14,7 +14,7 @@ const BLOCK_CHARACTERS = 16384; // or characters, for output with few line break
 // The line after a run's ending. `words` says what each ending means, as the
 // launcher says it (endings.tsv, in the catalogue): by a signal's name,
 // `aborts` for a program whose abort is its lesson, `other` for another signal.
-export function endingInWords(end, byDesign, words) {
+export function endingInWords(end, byDesign, words, statuses = {}) {
   if (end === null) return 'You stopped the program.';
   if (end === 'exit 0') return 'The program ended normally, with exit status 0.';
   const signal = /^signal (\w+)$/.exec(end);
@@ -23,6 +23,7 @@ export function endingInWords(end, byDesign, words) {
     return `The program ${told}.`;
   }
   const status = /^exit (\d+)$/.exec(end);
+  if (status && statuses[status[1]]) return `The program ${statuses[status[1]]} (exit status ${status[1]}).`;
   if (status) return `The program ended with exit status ${status[1]}.`;
   return `The program ended: ${end}.`;
 }
@@ -79,14 +80,17 @@ export class Terminal {
   // the calendar, which then stands still at the second the run starts, so that
   // its copied session replays it; wasm, the program as the learner changed it
   // (or null for the program as built); abortsByDesign, whether an abort is the
-  // program's way to end.
-  start(program, {clock = null, readsClock = false, wasm = null, abortsByDesign = false} = {}) {
+  // program's way to end; statuses, what the exit statuses the program gives a
+  // meaning of its own mean (its statuses.tsv, as the launcher tells them).
+  start(program, {clock = null, readsClock = false, wasm = null, abortsByDesign = false,
+    statuses = {}} = {}) {
     this.stop(false);
     this.runs += 1;
     this.program = program;
     this.clock = clock;
     this.runClock = clock ?? (readsClock ? Math.floor(Date.now() / 1000) : null);
     this.abortsByDesign = abortsByDesign;
+    this.statuses = statuses;
     this.pieces = [];  // the dialogue: {output}, {hint} and {answer}, in order
     this.end = undefined;
     this.decoders = {1: new TextDecoder(), 2: new TextDecoder()};
@@ -261,7 +265,7 @@ export class Terminal {
     this.windows.reset(() => {});
     const mark = document.createElement('code');
     mark.textContent = end === null ? '[stopped]' : `[${end}]`;
-    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end, this.abortsByDesign, this.endings)}`);
+    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end, this.abortsByDesign, this.endings, this.statuses)}`);
     const difference = this.differences[DIFFERENCES[why]];
     if (difference) this.elements.ending.append(readmeLine(difference));
     this.setState('ended');
