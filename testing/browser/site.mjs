@@ -1,19 +1,51 @@
 // site: what the browser tests share. Serves the built site on 127.0.0.1, starts
-// Debian's Chromium through playwright-core, and plays a transcript in a page
-// as the native replay does: each answer typed only once the program waits.
+// the browsers, and plays a transcript in a page as the native replay does: each
+// answer typed only once the program waits.
+//
+// The browsers: Debian's Chromium, driven by playwright-core, and Debian's
+// Firefox ESR, driven over WebDriver BiDi by puppeteer-core, each with a profile
+// of its own that ends with it and no connection beyond this machine. (WebKit,
+// which cannot run the programs yet, is driven in webkit.mjs.)
+//
+// A test file says once what it does, and runs in both browsers:
+//
+//   inBrowsers((shared) => {
+//     describe('what it tests', () => {
+//       test('...', async () => {
+//         const page = await freshPage(shared.browser, {viewport: {width: 390, height: 844}});
+//         await open(page, shared.site, 'greet_name');
+//         ...
+//
+// inBrowsers runs the body once per browser, in a describe named after it, with
+// shared.site, shared.browser and shared.name ('chromium' or 'firefox') set
+// before its tests. The page of freshPage has, in both browsers, these of
+// Playwright's methods, with Playwright's meaning:
+//   goto(url), reload(), evaluate(fn, arg), waitForFunction(fn, arg, {timeout}),
+//   waitForSelector(selector, {timeout}) (until it shows), click(selector),
+//   fill(selector, text), press(selector, key), keyboard.press(key) (such as
+//   'Control+d'), keyboard.type(text), addScriptTag({path}), waitForTimeout(ms),
+//   locator(selector) with textContent(), getAttribute(name), isHidden(),
+//   isDisabled(), count() and click(), on the first element it finds;
+//   and page.errors, the page's uncaught errors, and close().
+// In Chromium the page is Playwright's own, so a test that needs more of it
+// (route, request, downloads, the clipboard, colorScheme) runs in Chromium
+// alone: siteAndBrowser() as before, or inBrowsers(body, ['chromium']).
+// COLLECTION_BROWSERS (such as "firefox") runs inBrowsers in those only.
 import {execFileSync} from 'node:child_process';
 import {createReadStream, existsSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {cpus} from 'node:os';
 import {basename, dirname, extname, join, normalize, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {after, before} from 'node:test';
+import {after, before, describe} from 'node:test';
 import {chromium} from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.COLLECTION_SITE || join(TOP, 'build', 'web', 'site');
 const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
 const CHROMIUM = process.env.COLLECTION_CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.COLLECTION_FIREFOX || '/usr/bin/firefox-esr';
 
 // How many pages play at once.
 export const PAGES = Math.max(2, Math.min(8, Math.floor(cpus().length / 2)));
@@ -47,21 +79,54 @@ export async function serveSite() {
   return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
 }
 
-export function launchBrowser() {
-  return chromium.launch({
-    executablePath: CHROMIUM,
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-default-apps', '--disable-sync', '--no-first-run'],
-  });
+const CHROMIUM_ARGS = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+  '--disable-default-apps', '--disable-sync', '--no-first-run'];
+
+// What keeps Firefox to this machine: its own settings service told to stay
+// still, on top of puppeteer-core's preferences against updates, telemetry and
+// the like; and, in the environment, every connection beyond this machine refused.
+const FIREFOX_PREFERENCES = {
+  'services.settings.server': 'data:,#remote-settings-dummy/v1',
+  'network.connectivity-service.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'browser.region.network.url': '',
+  'extensions.blocklist.enabled': false,
+  // As in Chromium's contexts, no service worker keeps the site between pages.
+  'dom.serviceWorkers.enabled': false,
+};
+
+// The browsers by name: a title for the tests' names, and how to start one.
+// `preferences` are Firefox's own (about:config), for a test that turns a
+// feature off.
+export const BROWSERS = {
+  chromium: {
+    title: 'Chromium',
+    launch: () => chromium.launch({executablePath: CHROMIUM, args: CHROMIUM_ARGS}),
+  },
+  firefox: {
+    title: 'Firefox',
+    launch: async ({preferences = {}} = {}) => new FirefoxBrowser(await puppeteer.launch({
+      browser: 'firefox', executablePath: FIREFOX, headless: true,
+      defaultViewport: DEFAULT_VIEWPORT,
+      extraPrefsFirefox: {...FIREFOX_PREFERENCES, ...preferences},
+      env: {...process.env, MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1'},
+    })),
+  },
+};
+
+const DEFAULT_VIEWPORT = {width: 1280, height: 720};  // Playwright's, for both
+
+export function launchBrowser(name = 'chromium', options = {}) {
+  return BROWSERS[name].launch(options);
 }
 
 // For a test file: the site served and the browser started before its tests,
 // both ended after them.
-export function siteAndBrowser() {
-  const shared = {};
+export function siteAndBrowser(name = 'chromium', options = {}) {
+  const shared = {name};
   before(async () => {
     shared.site = await serveSite();
-    shared.browser = await launchBrowser();
+    shared.browser = await launchBrowser(name, options);
   });
   after(async () => {
     await shared.browser?.close();
@@ -70,15 +135,174 @@ export function siteAndBrowser() {
   return shared;
 }
 
+// The browsers inBrowsers runs in, unless COLLECTION_BROWSERS names others.
+const CHOSEN = (process.env.COLLECTION_BROWSERS || 'chromium,firefox').split(',').filter(Boolean);
+
+// Runs body(shared) once per browser, each in a describe of its own (see above).
+export function inBrowsers(body, names = Object.keys(BROWSERS)) {
+  for (const name of names.filter((each) => CHOSEN.includes(each))) {
+    describe(BROWSERS[name].title, () => body(siteAndBrowser(name)));
+  }
+}
+
 // A fresh page in a context of its own: its own shared folder, nothing left from
 // another test. Errors of the page fail the test that made it.
 export async function freshPage(browser, options = {}) {
+  if (browser instanceof FirefoxBrowser) return browser.newPage(options);
   const context = await browser.newContext(options);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.close = () => context.close();
   return page;
+}
+
+// axe-core's serious and critical findings on the page as it stands, each as
+// "rule: the elements".
+export async function accessibilityFindings(page) {
+  await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
+  return page.evaluate(async () => (await window.axe.run(document)).violations
+      .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+}
+
+// ---- Firefox: puppeteer-core's page with the methods the tests use, as Playwright's ----
+
+class FirefoxBrowser {
+  constructor(browser) {
+    this.browser = browser;
+  }
+
+  async newPage({viewport = DEFAULT_VIEWPORT, serviceWorkers = 'block', ...rest} = {}) {
+    if (serviceWorkers !== 'block') throw new Error('a Firefox page has no service worker here');
+    const unknown = Object.keys(rest).filter((option) => rest[option] !== undefined);
+    if (unknown.length) throw new Error(`a Firefox page takes no ${unknown.join(', ')} here`);
+    const context = await this.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(viewport);
+    return new FirefoxPage(page, context);
+  }
+
+  close() {
+    return this.browser.close();
+  }
+}
+
+// Playwright's names of keys joined by +, such as 'Control+Home'.
+async function pressKeys(keyboard, keys) {
+  const parts = keys.split('+');
+  const key = parts.pop();
+  for (const modifier of parts) await keyboard.down(modifier);
+  await keyboard.press(key);
+  for (const modifier of parts.reverse()) await keyboard.up(modifier);
+}
+
+class FirefoxPage {
+  constructor(page, context) {
+    this.page = page;
+    this.context = context;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(String(error)));
+    this.keyboard = {
+      press: (keys) => pressKeys(page.keyboard, keys),
+      type: (text) => page.keyboard.type(text),
+    };
+  }
+
+  goto(url) {
+    return this.page.goto(url);
+  }
+
+  reload() {
+    return this.page.reload();
+  }
+
+  evaluate(work, argument) {
+    return this.page.evaluate(work, argument);
+  }
+
+  // Asked once, and polled in the page until it holds: puppeteer-core's own
+  // wait asks Firefox again and again.
+  async waitForFunction(predicate, argument, {timeout = 30000} = {}) {
+    const held = await this.page.evaluate(`(async () => {
+      const predicate = ${predicate};
+      const argument = ${JSON.stringify(argument ?? null)};
+      const until = performance.now() + ${timeout};
+      for (;;) {
+        const value = await predicate(argument);
+        if (value) return {value};
+        if (performance.now() > until) return null;
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+    })()`);
+    if (!held) throw new Error(`waitForFunction: still not so after ${timeout} ms: ${predicate}`);
+    return held.value;
+  }
+
+  // (Elements are found by their selector in the page each time: the handles
+  // of WebDriver BiDi cost a round trip or two each.)
+  waitForSelector(selector, {timeout = 30000} = {}) {
+    return this.waitForFunction((wanted) => document.querySelector(wanted)?.checkVisibility(
+        {visibilityProperty: true}), selector, {timeout});
+  }
+
+  waitForTimeout(milliseconds) {
+    return new Promise((resolve) => setTimeout(resolve, milliseconds));
+  }
+
+  // The element's middle, once it shows, scrolled into sight.
+  async click(selector) {
+    await this.waitForSelector(selector);
+    const {x, y} = await this.evaluate((wanted) => {
+      const element = document.querySelector(wanted);
+      element.scrollIntoView({block: 'center', inline: 'center'});
+      const box = element.getBoundingClientRect();
+      return {x: box.x + box.width / 2, y: box.y + box.height / 2};
+    }, selector);
+    await this.page.mouse.click(x, y);
+  }
+
+  // As Playwright fills a field: focused, its text replaced, an input event.
+  async fill(selector, text) {
+    await this.waitForSelector(selector);
+    await this.evaluate(([wanted, value]) => {
+      const field = document.querySelector(wanted);
+      field.focus();
+      field.value = value;
+      field.dispatchEvent(new Event('input', {bubbles: true}));
+    }, [selector, text]);
+  }
+
+  async press(selector, keys) {
+    await this.waitForSelector(selector);
+    await this.evaluate((wanted) => document.querySelector(wanted).focus(), selector);
+    await pressKeys(this.page.keyboard, keys);
+  }
+
+  addScriptTag(options) {
+    return this.page.addScriptTag(options);
+  }
+
+  locator(selector) {
+    const found = (work, argument) => this.waitForFunction((wanted) => document.querySelector(wanted) !== null,
+        selector).then(() => this.evaluate(work, [selector, argument]));
+    return {
+      textContent: () => found(([wanted]) => document.querySelector(wanted).textContent),
+      getAttribute: (name) => found(([wanted, attribute]) => document.querySelector(wanted).getAttribute(attribute),
+          name),
+      isDisabled: () => found(([wanted]) => document.querySelector(wanted).disabled === true),
+      isHidden: () => this.evaluate((wanted) => {
+        const element = document.querySelector(wanted);
+        return !element || !element.checkVisibility({visibilityProperty: true});
+      }, selector),
+      count: () => this.evaluate((wanted) => document.querySelectorAll(wanted).length, selector),
+      click: () => this.click(selector),
+    };
+  }
+
+  close() {
+    return this.context.close();
+  }
 }
 
 // Every transcript of the collection, found and read by the collection's one
