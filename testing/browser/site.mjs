@@ -24,8 +24,9 @@
 //   waitForSelector(selector, {timeout}) (until it shows), click(selector),
 //   fill(selector, text), press(selector, key), keyboard.press(key) (such as
 //   'Control+d'), keyboard.type(text), addScriptTag({path}), waitForTimeout(ms),
-//   locator(selector) with textContent(), getAttribute(name), isHidden(),
-//   isDisabled(), count() and click(), on the first element it finds;
+//   locator(selector) and getByRole('button' or 'link', {name}), with
+//   textContent(), getAttribute(name), isHidden(), isDisabled(), count(),
+//   evaluate(fn, arg) and click(), on the first element they find;
 //   and page.errors, the page's uncaught errors, and close().
 // In Chromium the page is Playwright's own, so a test that needs more of it
 // (route, request, downloads, the clipboard, colorScheme) runs in Chromium
@@ -197,6 +198,13 @@ async function pressKeys(keyboard, keys) {
   for (const modifier of parts.reverse()) await keyboard.up(modifier);
 }
 
+// How an element is found in the page: its first match for a selector, or the
+// first button or link of a name (Playwright's getByRole for those two).
+const BY_SELECTOR = (selector) => document.querySelector(selector);
+const BY_ROLE = ([role, name]) => [...document.querySelectorAll(
+    role === 'button' ? 'button, [role="button"]' : 'a[href], [role="link"]')]
+    .find((element) => (element.getAttribute('aria-label') ?? element.textContent).trim() === name) ?? null;
+
 class FirefoxPage {
   constructor(page, context) {
     this.page = page;
@@ -222,7 +230,7 @@ class FirefoxPage {
   }
 
   // Asked once, and polled in the page until it holds: puppeteer-core's own
-  // wait asks Firefox again and again.
+  // wait asks Firefox again and again, a round trip each time.
   async waitForFunction(predicate, argument, {timeout = 30000} = {}) {
     const held = await this.page.evaluate(`(async () => {
       const predicate = ${predicate};
@@ -239,43 +247,33 @@ class FirefoxPage {
     return held.value;
   }
 
-  // (Elements are found by their selector in the page each time: the handles
-  // of WebDriver BiDi cost a round trip or two each.)
   waitForSelector(selector, {timeout = 30000} = {}) {
-    return this.waitForFunction((wanted) => document.querySelector(wanted)?.checkVisibility(
-        {visibilityProperty: true}), selector, {timeout});
+    return this.element(BY_SELECTOR, selector).shows(timeout);
   }
 
   waitForTimeout(milliseconds) {
     return new Promise((resolve) => setTimeout(resolve, milliseconds));
   }
 
-  // The element's middle, once it shows, scrolled into sight.
-  async click(selector) {
-    await this.waitForSelector(selector);
-    const {x, y} = await this.evaluate((wanted) => {
-      const element = document.querySelector(wanted);
-      element.scrollIntoView({block: 'center', inline: 'center'});
-      const box = element.getBoundingClientRect();
-      return {x: box.x + box.width / 2, y: box.y + box.height / 2};
-    }, selector);
-    await this.page.mouse.click(x, y);
+  click(selector) {
+    return this.element(BY_SELECTOR, selector).click();
   }
 
   // As Playwright fills a field: focused, its text replaced, an input event.
   async fill(selector, text) {
-    await this.waitForSelector(selector);
-    await this.evaluate(([wanted, value]) => {
-      const field = document.querySelector(wanted);
-      field.focus();
-      field.value = value;
-      field.dispatchEvent(new Event('input', {bubbles: true}));
-    }, [selector, text]);
+    const field = this.element(BY_SELECTOR, selector);
+    await field.shows();
+    await field.with((element, value) => {
+      element.focus();
+      element.value = value;
+      element.dispatchEvent(new Event('input', {bubbles: true}));
+    }, text);
   }
 
   async press(selector, keys) {
-    await this.waitForSelector(selector);
-    await this.evaluate((wanted) => document.querySelector(wanted).focus(), selector);
+    const target = this.element(BY_SELECTOR, selector);
+    await target.shows();
+    await target.with((element) => element.focus());
     await pressKeys(this.page.keyboard, keys);
   }
 
@@ -284,20 +282,49 @@ class FirefoxPage {
   }
 
   locator(selector) {
-    const found = (work, argument) => this.waitForFunction((wanted) => document.querySelector(wanted) !== null,
-        selector).then(() => this.evaluate(work, [selector, argument]));
-    return {
-      textContent: () => found(([wanted]) => document.querySelector(wanted).textContent),
-      getAttribute: (name) => found(([wanted, attribute]) => document.querySelector(wanted).getAttribute(attribute),
-          name),
-      isDisabled: () => found(([wanted]) => document.querySelector(wanted).disabled === true),
-      isHidden: () => this.evaluate((wanted) => {
-        const element = document.querySelector(wanted);
-        return !element || !element.checkVisibility({visibilityProperty: true});
-      }, selector),
-      count: () => this.evaluate((wanted) => document.querySelectorAll(wanted).length, selector),
-      click: () => this.click(selector),
+    return this.element(BY_SELECTOR, selector).locator;
+  }
+
+  getByRole(role, {name}) {
+    if (!['button', 'link'].includes(role)) throw new Error(`getByRole: no ${role} here`);
+    return this.element(BY_ROLE, [role, name]).locator;
+  }
+
+  // An element found anew at every step. (Elements are found in the page, not
+  // held: each handle of WebDriver BiDi costs round trips of its own.)
+  element(finder, wanted) {
+    const find = `(${finder})(${JSON.stringify(wanted)})`;
+    const visible = (element) => element !== null && element.checkVisibility({visibilityProperty: true});
+    const element = {
+      // work(element, argument) in the page, on the element as it stands now.
+      with: (work, argument = null) => this.page.evaluate(
+          `(${work})(${find}, ${JSON.stringify(argument)})`),
+      exists: (timeout) => this.waitForFunction(new Function(`return ${find} !== null;`), null, {timeout}),
+      shows: (timeout) => this.waitForFunction(new Function(`return (${visible})(${find});`), null, {timeout}),
+      // Its middle, once it shows, scrolled into sight.
+      click: async () => {
+        await element.shows();
+        const {x, y} = await element.with((target) => {
+          target.scrollIntoView({block: 'center', inline: 'center'});
+          const box = target.getBoundingClientRect();
+          return {x: box.x + box.width / 2, y: box.y + box.height / 2};
+        });
+        await this.page.mouse.click(x, y);
+      },
     };
+    const read = (work, argument) => element.exists().then(() => element.with(work, argument));
+    element.locator = {
+      textContent: () => read((target) => target.textContent),
+      getAttribute: (name) => read((target, attribute) => target.getAttribute(attribute), name),
+      isDisabled: () => read((target) => target.disabled === true),
+      evaluate: read,
+      isHidden: () => element.with((target) => !(target !== null &&
+          target.checkVisibility({visibilityProperty: true}))),
+      count: () => finder === BY_SELECTOR ? this.evaluate((all) => document.querySelectorAll(all).length, wanted) :
+        element.with((target) => (target === null ? 0 : 1)),
+      click: element.click,
+    };
+    return element;
   }
 
   close() {
