@@ -7,7 +7,7 @@
 // Each starts with a profile of its own that ends with it.
 import {spawn} from 'node:child_process';
 import {once} from 'node:events';
-import {readFileSync} from 'node:fs';
+import {existsSync, readdirSync, readFileSync} from 'node:fs';
 import {createServer} from 'node:net';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -18,8 +18,9 @@ const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const CHROMIUM = process.env.COLLECTION_CHROMIUM || '/usr/bin/chromium';
 const FIREFOX = process.env.COLLECTION_FIREFOX || '/usr/bin/firefox-esr';
 const WEBKIT_DRIVER = process.env.COLLECTION_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
-const MINIBROWSER = process.env.COLLECTION_MINIBROWSER ||
-    '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+// WebKitGTK's own browser, in the library's folder of the machine's architecture.
+const minibrowser = () => process.env.COLLECTION_MINIBROWSER || readdirSync('/usr/lib')
+    .map((folder) => join('/usr/lib', folder, 'webkit2gtk-4.1', 'MiniBrowser')).find(existsSync);
 
 const DEFAULT_VIEWPORT = {width: 1280, height: 720};  // Playwright's, for all
 
@@ -333,7 +334,7 @@ class WebKitBrowser {
   async newPage(options = {}) {
     const viewport = viewportOf(options, 'WebKit');
     const {sessionId} = await this.request('POST', '/session', {capabilities: {alwaysMatch: {
-      'webkitgtk:browserOptions': {binary: MINIBROWSER, args: ['--automation']},
+      'webkitgtk:browserOptions': {binary: minibrowser(), args: ['--automation']},
     }}});
     const page = new WebKitPage(this, `/session/${sessionId}`);
     await page.call('POST', '/timeouts', {script: 300000, pageLoad: 60000});
