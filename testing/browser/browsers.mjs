@@ -226,12 +226,21 @@ class FirefoxBrowser {
     this.browser = browser;
   }
 
+  // (Asked for many contexts at once, Firefox now and then discards the tab
+  // it has just made for one: then the context is made again.)
   async newPage(options = {}) {
     const viewport = viewportOf(options, 'Firefox');
-    const context = await this.browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport(viewport);
-    return new FirefoxPage(page, context);
+    for (let tries = 1; ; tries++) {
+      const context = await this.browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        await page.setViewport(viewport);
+        return new FirefoxPage(page, context);
+      } catch (error) {
+        await context.close().catch(() => {});
+        if (tries === 3 || !/no such frame/.test(error.message)) throw error;
+      }
+    }
   }
 
   close() {

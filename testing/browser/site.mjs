@@ -36,7 +36,7 @@
 import {execFileSync} from 'node:child_process';
 import {createReadStream, existsSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {cpus} from 'node:os';
+import {availableParallelism} from 'node:os';
 import {basename, dirname, extname, join, normalize, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {after, before, describe} from 'node:test';
@@ -48,8 +48,8 @@ export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.COLLECTION_SITE || join(TOP, 'build', 'web', 'site');
 const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
 
-// How many pages play at once.
-export const PAGES = Math.max(2, Math.min(8, Math.floor(cpus().length / 2)));
+// How many pages play at once (of the cores this process may use).
+export const PAGES = Math.max(2, Math.min(8, Math.floor(availableParallelism() / 2)));
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
