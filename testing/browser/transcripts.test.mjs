@@ -6,7 +6,7 @@ import {before, describe, test} from 'node:test';
 import {difference, freshPage, inBrowsers, inParallel, replay, transcripts} from './site.mjs';
 
 const all = transcripts();
-const sessions = {};  // browser name -> each transcript's session as Copy session gives it
+const sessions = {};  // browser name -> each transcript's session, as window.collection.session() gives it
 
 inBrowsers((shared) => {
   let outcomes;
