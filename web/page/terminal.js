@@ -8,6 +8,15 @@
 // out of sight, skipped by the browser (content-visibility).
 import {WindowArea} from './windows.js';
 
+// What the programs need of the browser: to pause a program while it waits for
+// an answer (JavaScript Promise Integration). Where it is missing, the page says
+// so (CANNOT_RUN) and runs no program.
+export const canRunPrograms = typeof WebAssembly === 'object' &&
+    typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+export const CANNOT_RUN = 'This browser cannot run the programs: they need WebAssembly\'s ' +
+    'JavaScript Promise Integration, which Chrome and Edge have from version 137, Firefox from 153 ' +
+    'and Safari from 27.';
+
 const BLOCK_LINES = 200;        // lines in one block of the screen
 const BLOCK_CHARACTERS = 16384; // or characters, for output with few line breaks
 
@@ -87,6 +96,10 @@ export class Terminal {
     this.stop(false);
     this.runs += 1;
     this.program = program;
+    if (!canRunPrograms) {
+      this.refuse();
+      return;
+    }
     this.clock = clock;
     this.runClock = clock ?? (readsClock ? Math.floor(Date.now() / 1000) : null);
     this.abortsByDesign = abortsByDesign;
@@ -113,8 +126,26 @@ export class Terminal {
     this.worker.postMessage(start, wasm ? [start.wasm] : []);
   }
 
+  // No run: the screen empty, the reason where the ending would be, no answer taken.
+  refuse() {
+    this.stop(false);
+    this.windows.reset(() => {});
+    this.pieces = [];
+    this.end = undefined;
+    this.clock = null;
+    this.runClock = null;
+    this.pending = [];
+    this.elements.screen.replaceChildren();
+    this.block = null;
+    this.elements.ending.textContent = CANNOT_RUN;
+    this.setState('refused');
+  }
+
   receive(message) {
     switch (message.type) {
+      case 'refused':
+        this.refuse();
+        break;
       case 'output':
         this.show(message.stream, this.decoders[message.stream].decode(message.bytes, {stream: true}));
         break;
