@@ -14,7 +14,7 @@
 // with the change in its editor: index.html#NAME?change=DATA.
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
-import {Terminal} from './terminal.js';
+import {CANNOT_RUN, canRunPrograms, Terminal} from './terminal.js';
 import {SharedFolder} from './folder.js';
 import {SourceEditor} from './editor.js';
 import {addressFor, filesFrom, LONGEST} from './share.js';
@@ -215,6 +215,7 @@ function run(what, clock) {
     readsClock: current.kind !== 'window' && readsClock,
     wasm: what.wasm,
     abortsByDesign: (current.traits || []).includes('aborts'),
+    statuses: current.statuses || {},
   });
   sayWhatRuns();
 }
@@ -227,7 +228,7 @@ function focusRun() {
 function sayWhatRuns() {
   const edited = files.some((file) => !file.shared && textOf(file) !== file.original);
   let words;
-  if (!running) words = '';
+  if (!running || !canRunPrograms) words = '';
   else if (running.change) words = 'Running: your change.';
   else if (edited) words = 'Running: the original program. Your change runs with Run my change.';
   else words = 'Running: the original program.';
@@ -238,7 +239,7 @@ function sayWhatRuns() {
 }
 
 function controls(state) {
-  const ended = state === 'ended';
+  const ended = state === 'ended' || state === 'refused';
   const active = document.activeElement;
   const inRun = active === document.body || byId('answer-form').contains(active) ||
       ['end-input', 'stop'].includes(active.id);
@@ -246,8 +247,10 @@ function controls(state) {
   byId('answer-form').querySelector('button').disabled = ended;
   byId('end-input').disabled = ended;
   byId('stop').disabled = ended;
+  byId('run-again').disabled = state === 'refused';
+  byId('copy-session').disabled = state === 'refused';
   // The focus leaves the controls that an ending disables for Run again.
-  if (ended && inRun && current) byId('run-again').focus();
+  if (state === 'ended' && inRun && current) byId('run-again').focus();
 }
 
 // ---- the source ----
@@ -506,6 +509,11 @@ async function runChange() {
   if (!result.ok) {
     setCompilerState('failed', 'Your change did not compile: what the compiler said is below, ' +
         'each place it names linked to its line.');
+    return result;
+  }
+  if (!canRunPrograms) {
+    setCompilerState('ready', result.messages ? 'Your change compiled, with warnings (below); ' +
+        'this browser cannot run it.' : 'Your change compiled; this browser cannot run it.');
     return result;
   }
   setCompilerState('ready', result.messages ?
@@ -774,9 +782,15 @@ async function sayOffline() {
 }
 
 async function main() {
+  if (!canRunPrograms) {
+    byId('cannot-run').textContent = CANNOT_RUN;
+    byId('cannot-run').hidden = false;
+  }
   wire();
   sayOffline();
   catalogue = JSON.parse(await fetchText('catalogue.json'));
+  terminal.endings = catalogue.endings;
+  terminal.differences = catalogue.differences;
   showList();
   showFolder();
   const asked = requested();
