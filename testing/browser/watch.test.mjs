@@ -94,6 +94,17 @@ inBrowsers((shared) => {
           await page.close();
         });
 
+    test('with a change, the button and the view say that the run shown is the original', async () => {
+      const page = await freshPage(shared.browser);
+      await open(page, shared.site, 'hello_world');
+      const said = () => page.evaluate(() => [document.getElementById('watch-open').textContent,
+        document.getElementById('watch-not-yours').hidden]);
+      assert.deepEqual(await said(), ['Watch it run', true]);
+      await page.evaluate(() => window.collection.setSource('int main() { return 0; }\n'));
+      assert.deepEqual(await said(), ['Watch the original program run', false]);
+      await page.close();
+    });
+
     test('a window program has no trace to watch', async () => {
       const page = await freshPage(shared.browser);
       await open(page, shared.site, 'bouncing_ball');

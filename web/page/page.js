@@ -236,6 +236,12 @@ function sayWhatRuns() {
   if (byId('running-what').textContent !== words) byId('running-what').textContent = words;
   byId('running-what').dataset.runs = running && running.change ? 'change' : 'original';
   byId('back-to-original').disabled = !edited;
+  // What Watch it run shows is the recorded run of the program as built, never a
+  // change: with a change in the editor or running, the button and the view say so.
+  const changed = edited || Boolean(running && running.change);
+  const button = changed ? 'Watch the original program run' : 'Watch it run';
+  if (byId('watch-open').textContent !== button) byId('watch-open').textContent = button;
+  byId('watch-not-yours').hidden = !changed;
 }
 
 function controls(state) {
