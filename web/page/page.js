@@ -9,12 +9,15 @@
 // and runs counts the runs started, so a script can tell when the run it asked
 // for has begun; source() and setSource(text) read and replace the first file's
 // text in the editor; runChange() does what Run my change does; watch() opens
-// Watch it run for the program on show, and resolves once its first step shows.
+// Watch it run for the program on show, and resolves once its first step shows;
+// tasks() gives the program's tasks, [{id, title, done}], and check() does what
+// Check my change does, resolving with [{id, passed, difference}].
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
 import {Terminal} from './terminal.js';
 import {SharedFolder} from './folder.js';
 import {SourceEditor} from './editor.js';
+import {TasksPanel, showDoneCounts} from './tasks.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -29,6 +32,11 @@ let current = null;    // the program on show
 let files = [];        // its files: {name, path, original, shared}
 let running = null;    // what runs in the terminal: {change, wasm}
 let compiler = null;   // the in-page compiler, once the learner has asked for it
+const tasks = new TasksPanel(
+    {panel: byId('tasks'), list: byId('task-list'), check: byId('check-change'), status: byId('check-status')},
+    {edits: () => files.filter((file) => !file.shared).map((file) => ({...file, text: textOf(file)})),
+      compile: (program) => compileChange(program), showPlace,
+      checked: () => showDoneCounts(byId('program-list'), catalogue.programs)});
 
 async function fetchText(path) {
   const response = await fetch(path);
@@ -67,6 +75,7 @@ function showList() {
     }
     list.append(heading, items);
   });
+  showDoneCounts(list, catalogue.programs);
 }
 
 function filterList() {
@@ -105,6 +114,7 @@ function showWelcome(unknownName) {
   terminal.stop(false);
   current = null;
   running = null;
+  tasks.show(null);
   document.title = 'The teaching collection';
   for (const link of document.querySelectorAll('#program-list a')) link.removeAttribute('aria-current');
   byId('welcome').hidden = false;
@@ -147,6 +157,7 @@ async function open({name, line, clock}) {
   showMessages('');
   setCompilerState(compiler ? 'ready' : 'idle');
   askOriginal(false);
+  tasks.show(program);
   byId('readme').replaceChildren();
   await showSources(program);
   if (current !== program) return;
@@ -388,11 +399,9 @@ async function startCompiler() {
   return compiler;
 }
 
-// Compiles the program's own files as they stand in the editor and, when they
-// compile, runs the change in the terminal. Gives the compiler's result.
-async function runChange() {
-  const program = current;
-  if (!program) return null;
+// Compiles the program's own files as they stand in the editor and shows what
+// the compiler said. Gives the compiler's result.
+async function compileChange(program) {
   const own = files.filter((file) => !file.shared).map((file) => ({name: file.name, text: textOf(file)}));
   showMessages('');
   setCompilerState(compiler ? 'compiling' : 'loading');
@@ -400,8 +409,9 @@ async function runChange() {
   try {
     result = await (await startCompiler()).compile(program, own);
   } catch (error) {
-    if (current !== program) return null;
-    setCompilerState('failed', `The compiler could not be started: ${error.message || error}`);
+    if (current === program) {
+      setCompilerState('failed', `The compiler could not be started: ${error.message || error}`);
+    }
     return {ok: false, messages: '', wasm: null};
   }
   if (current !== program) return result;
@@ -409,8 +419,17 @@ async function runChange() {
   if (!result.ok) {
     setCompilerState('failed', 'Your change did not compile: what the compiler said is below, ' +
         'each place it names linked to its line.');
-    return result;
   }
+  return result;
+}
+
+// Compiles the change and, when it compiles, runs it in the terminal. Gives the
+// compiler's result.
+async function runChange() {
+  const program = current;
+  if (!program) return null;
+  const result = await compileChange(program);
+  if (current !== program || !result.ok) return result;
   setCompilerState('ready', result.messages ?
     'Your change compiled, with warnings (below), and runs now.' : 'Your change compiled and runs now.');
   run({change: true, wasm: result.wasm}, terminal.clock);
@@ -520,6 +539,10 @@ function tryItHere(target, program) {
   if (!heading) return;
   const here = document.createElement('p');
   here.className = 'try-here';
+  if (program.tasks && program.tasks.length) {
+    tasksHere(heading, here);
+    return;
+  }
   const edit = document.createElement('button');
   edit.type = 'button';
   edit.textContent = 'Change the source';
@@ -546,15 +569,39 @@ function tryItHere(target, program) {
       show.className = 'show-place';
       show.textContent = 'Show me where';
       show.setAttribute('aria-label', `Show me where: ${place.words}, in ${place.file.name}`);
-      show.addEventListener('click', () => {
-        showFile(place.file.name);
-        editor.find(place.file.name, place.words);
-        byId('source-heading').scrollIntoView();
-        editor.focus();
-      });
+      show.addEventListener('click', () => showPlace(place.file.name, place.words));
       item.append(' ', show);
     }
   }
+}
+
+// The README's list of the tasks gives way to the tasks under the source, with their checks.
+function tasksHere(heading, here) {
+  const go = document.createElement('button');
+  go.type = 'button';
+  go.textContent = 'Go to the tasks';
+  go.addEventListener('click', () => {
+    byId('tasks-heading').scrollIntoView();
+    byId('task-list').querySelector('button').focus();
+  });
+  here.append('In this page: the tasks stand under the source, each with ', strong('Show me where'),
+      '; make your change there and press ', strong('Check my change'), '. ', go);
+  heading.after(here);
+  const lists = [];
+  for (let element = here.nextElementSibling; element && !/^H\d$/.test(element.tagName);
+    element = element.nextElementSibling) {
+    if (element.tagName === 'UL' || element.tagName === 'OL') lists.push(element);
+  }
+  for (const list of lists) list.remove();
+}
+
+// Marks the first place of `words` in the file, in sight; false when it is not there.
+function showPlace(name, words) {
+  showFile(name);
+  const found = editor.find(name, words);
+  byId('source-heading').scrollIntoView();
+  editor.focus();
+  return found;
 }
 
 function strong(text) {
@@ -662,6 +709,8 @@ function wire() {
     },
     runChange,
     watch: openWatch,
+    tasks: () => tasks.tasks(),
+    check: () => tasks.check(),
   };
 }
 
