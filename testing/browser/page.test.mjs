@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
-import {freshPage, open, settled, siteAndBrowser, TOP, type} from './site.mjs';
+import {accessibilityFindings, freshPage, open, settled, siteAndBrowser, TOP, type} from './site.mjs';
 
 const shared = siteAndBrowser();
 
@@ -35,13 +35,6 @@ async function stubCompiler(page) {
 // A compiler's message that names line 14, with markup in the quoted source.
 const SYNTAX_ERROR = "main.cpp:14:5: error: expected ';' after expression\n" +
     '   14 |     <b>x</b>\n      |     ^\n1 error generated.\n';
-
-async function accessibilityFindings(page) {
-  await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
-  return page.evaluate(async () => (await window.axe.run(document)).violations
-      .filter((violation) => ['serious', 'critical'].includes(violation.impact))
-      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
-}
 
 // Opens a program in a fresh page and waits for its first stop.
 async function start(name, options = {}) {

@@ -81,6 +81,15 @@ export async function freshPage(browser, options = {}) {
   return page;
 }
 
+// axe-core's serious and critical findings on the page as it stands, each as
+// "rule: the elements".
+export async function accessibilityFindings(page) {
+  await page.addScriptTag({path: join(TOP, 'node_modules', 'axe-core', 'axe.min.js')});
+  return page.evaluate(async () => (await window.axe.run(document)).violations
+      .filter((violation) => ['serious', 'critical'].includes(violation.impact))
+      .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+}
+
 // Every transcript of the collection, found and read by the collection's one
 // transcript player (replay --list and --parse).
 export function transcripts() {

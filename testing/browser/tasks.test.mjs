@@ -1,0 +1,141 @@
+// tasks: a program's tasks in the page. Check my change marks a task done when
+// the editor holds the task's reference change (the patch beside the program's
+// tests, which the site never carries) and shows what differs first for the
+// program as it stands; a task done stays done after a reload, and the list of
+// programs counts it.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {describe, test} from 'node:test';
+import {accessibilityFindings, freshPage, open, settled, siteAndBrowser, SITE, TOP} from './site.mjs';
+
+const shared = siteAndBrowser();
+
+// The compiler is fetched on the first change of a fresh browser context.
+const COMPILE_TIME = 120000;
+
+const catalogue = JSON.parse(readFileSync(join(SITE, 'catalogue.json'), 'utf-8'));
+const entry = (name) => catalogue.programs.find((program) => program.name === name);
+
+// The file of the program as the task's reference change leaves it: the patch
+// applied to a copy of the program's folder, as the build applies it.
+function referenceChange(program, task) {
+  const folder = join(TOP, program.group, program.name);
+  const copy = mkdtempSync(join(tmpdir(), 'task-'));
+  try {
+    cpSync(folder, copy, {recursive: true});
+    execFileSync('patch', ['-p1', '--quiet', '-i', join(folder, 'tasks', `${task.id}.patch`)], {cwd: copy});
+    return readFileSync(join(copy, task.file), 'utf-8');
+  } finally {
+    rmSync(copy, {recursive: true, force: true});
+  }
+}
+
+async function checkByButton(page) {
+  await page.evaluate(() => {
+    window.checked = new Promise((resolve) => {
+      const status = document.getElementById('check-status');
+      new MutationObserver(() => {
+        if (status.textContent.startsWith('Checked') || status.textContent.includes('did not compile')) resolve();
+      }).observe(status, {childList: true, characterData: true, subtree: true});
+    });
+  });
+  await page.click('#check-change');
+  await page.evaluate(() => window.checked);
+}
+
+const states = (page) => page.locator('#task-list li').evaluateAll(
+    (items) => items.map((item) => [item.dataset.task, item.dataset.state]));
+
+describe('the tasks in the page', () => {
+  test('the program as it stands does no task: each shows what differs first', async () => {
+    const program = entry('times_table');
+    const page = await freshPage(shared.browser);
+    await open(page, shared.site, program.name);
+    await settled(page);
+    assert.deepEqual(await page.evaluate(() => window.collection.tasks()),
+        program.tasks.map(({id, title}) => ({id, title, done: false})));
+    const results = await page.evaluate(() => window.collection.check());
+    assert.deepEqual(results.map(({id, passed}) => [id, passed]),
+        program.tasks.map(({id}) => [id, false]));
+    for (const [index, result] of results.entries()) {
+      const check = program.tasks[index].checks[0].name;
+      assert.match(result.difference, new RegExp(`^The check ${check}, which types no answers:\n` +
+          'output differs at byte \\d+ \\(line \\d+, column \\d+\\)\n  expected: .*\n  actual:   .*$'));
+      assert.equal(await page.locator(`#task-list li[data-task="${result.id}"] pre`).textContent(),
+          result.difference);
+    }
+    assert.deepEqual(await states(page), program.tasks.map(({id}) => [id, 'not-done']));
+    assert.match(await page.locator('#check-status').textContent(),
+        new RegExp(`^Checked the program as it stands: it passes 0 of the ${program.tasks.length} tasks`));
+    // The terminal's run went on untouched.
+    assert.equal(await page.locator('#terminal').getAttribute('data-state'), 'ended');
+    assert.equal(await page.evaluate(() => window.collection.runs), 1);
+    // Show me where marks the task's text in the editor.
+    await page.locator('#task-list .show-place').first().click();
+    assert.equal(await page.evaluate(() => window.getSelection().toString()), program.tasks[0].find);
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // Every task of a console program and of a file program (its checks with
+  // files given and files to leave): its reference change typed in passes it.
+  test('each reference change does its task, which stays done after a reload', {timeout: COMPILE_TIME * 2}, async () => {
+    const page = await freshPage(shared.browser);
+    for (const name of ['times_table', 'roster_writer']) {
+      const program = entry(name);
+      await open(page, shared.site, name);
+      await settled(page);
+      const original = await page.evaluate(() => window.collection.source());
+      for (const task of program.tasks) {
+        await page.evaluate((text) => window.collection.setSource(text), referenceChange(program, task));
+        await checkByButton(page);
+        assert.equal(await page.locator(`#task-list li[data-task="${task.id}"]`).getAttribute('data-state'),
+            'done', `${name}: ${task.id}: ${await page.locator('#task-list').textContent()}`);
+      }
+      await page.evaluate((text) => window.collection.setSource(text), original);
+      const done = program.tasks.map(({id, title}) => ({id, title, done: true}));
+      assert.deepEqual(await page.evaluate(() => window.collection.tasks()), done);
+      await page.reload();
+      await page.waitForFunction((wanted) => window.collection?.program === wanted, name);
+      assert.deepEqual(await page.evaluate(() => window.collection.tasks()), done);
+      assert.deepEqual(await states(page), program.tasks.map(({id}) => [id, 'done']));
+      assert.equal(await page.locator(`#program-list a[data-program="${name}"] .tasks-done`).textContent(),
+          `${program.tasks.length} of ${program.tasks.length} tasks done`);
+      // Checked again as it stands, a task done stays done, and says that it does not pass now.
+      const results = await page.evaluate(() => window.collection.check());
+      assert.ok(results.every(({passed}) => !passed));
+      assert.deepEqual(await states(page), program.tasks.map(({id}) => [id, 'done']));
+      assert.match(await page.locator('#task-list .task-result p').first().textContent(), /^Done before, but/);
+    }
+    // A change that does not compile checks nothing.
+    await page.evaluate(() => window.collection.setSource('int main() { return x; }\n'));
+    const results = await page.evaluate(() => window.collection.check());
+    assert.deepEqual(results.map(({passed, difference}) => [passed, difference]),
+        entry('roster_writer').tasks.map(() => [false, 'Your change did not compile.']));
+    assert.match(await page.locator('#check-status').textContent(), /did not compile, so nothing was checked/);
+    assert.equal(await page.locator('#compiler').getAttribute('data-state'), 'failed');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The tasks checked, one done earlier and one showing what differs first.
+  for (const [width, colorScheme] of [[1280, 'light'], [390, 'dark'], [1280, 'dark'], [390, 'light']]) {
+    test(`no serious or critical accessibility finding: the tasks checked, ${width} pixels wide, ${colorScheme}`, async () => {
+      const program = entry('times_table');
+      const page = await freshPage(shared.browser, {viewport: {width, height: 844}, colorScheme});
+      await page.addInitScript((key) => localStorage.setItem(key, 'done'),
+          `collection.task.${program.name}.${program.tasks[0].id}`);
+      await open(page, shared.site, program.name);
+      await page.waitForSelector('#readme h4');
+      await page.evaluate(() => window.collection.check());
+      assert.deepEqual((await states(page)).map(([, state]) => state),
+          program.tasks.map((task, index) => (index === 0 ? 'done' : 'not-done')));
+      assert.deepEqual(await accessibilityFindings(page), []);
+      await page.close();
+    });
+  }
+});
