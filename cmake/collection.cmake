@@ -13,7 +13,8 @@
 #   - builds the GoogleTest file(s) named by TESTS into <name>_test, which knows
 #     the built program as PROGRAM_PATH and its folder as PROGRAM_DIR;
 #   - replays every transcript of the folder against the program: its *.session
-#     files and the ```session blocks of its README.md, as `replay --list` finds them.
+#     files and the ```session blocks of its README.md, as `replay --list` finds them;
+#   - proves the tasks of its tasks.tsv, when it has one (cmake/tasks.cmake).
 # Every test is labelled with the program's group (the parent folder's name).
 
 include(GNUInstallDirs)
@@ -52,6 +53,7 @@ if(COLLECTION_SANITIZE)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/traces.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/tasks.cmake)
 
 set(COLLECTION_TEST_TIMEOUT 60 CACHE STRING "Seconds a single test may take")
 
@@ -102,4 +104,9 @@ function(collection_program name)
     "if(EXISTS \"${sessions}\")\n  include(\"${sessions}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
     "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions_include.cmake")
+
+  # The tasks a learner can do, each proven by a reference change (testing/TASKS.md).
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tasks.tsv)
+    collection_tasks(${name} ${group} "${arg_SOURCES}" "${arg_LIBS}")
+  endif()
 endfunction()

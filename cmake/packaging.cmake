@@ -8,10 +8,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/catalogue.tsv DESTINATION ${COLLECTION_INSTALL
 # The sources as a learner reads them: the programs the catalogue lists and the code they
 # share, common/, the pictures the READMEs show, and the stand-in's headers that the window
 # programs include; the tests and their machinery stay behind, as they need the test harness.
+# A program's tasks go with it (tasks.tsv and the checks in tasks/), never their reference
+# changes (tasks/*.patch).
 foreach(folder IN LISTS COLLECTION_PROGRAMS COLLECTION_SHARED_FOLDERS ITEMS common docs)
   install(DIRECTORY ${folder}/ DESTINATION ${COLLECTION_INSTALL_SOURCES}/${folder}
     FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "*.md" PATTERN "*.png"
-    PATTERN "*.session" PATTERN "*_test.cpp" EXCLUDE)
+    PATTERN "*.session" PATTERN "tasks.tsv" PATTERN "*.given/*" PATTERN "*.files/*"
+    PATTERN "*_test.cpp" EXCLUDE)
 endforeach()
 install(FILES platform/README.md platform/window_services.h
   DESTINATION ${COLLECTION_INSTALL_SOURCES}/platform)

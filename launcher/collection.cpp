@@ -289,6 +289,20 @@ std::vector<SourceFile> Collection::sources(const Program& program) const
     return files;
 }
 
+bool Collection::has_tasks(const Program& program) const
+{
+    return is_file(source_folder(program) / "tasks.tsv");
+}
+
+std::optional<fs::path> Collection::checker() const
+{
+    const fs::path replay = build_folder_ / "testing" / ("replay" + executable_suffix);
+    if (!in_build_folder() || !is_file(replay)) {
+        return std::nullopt;
+    }
+    return replay;
+}
+
 std::optional<std::string> Collection::build_failure(const Program& program) const
 {
     if (!in_build_folder()) {

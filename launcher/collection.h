@@ -57,6 +57,14 @@ public:
     std::optional<std::string> build_failure(const Program& program) const;
     // True when the launcher runs from a build folder (./play).
     bool in_build_folder() const { return !build_folder_.empty(); }
+    // True when the program has tasks to check: a tasks.tsv beside its source.
+    bool has_tasks(const Program& program) const;
+    // The player of the tasks' checks, the build's transcript player (testing/replay),
+    // when the launcher runs from a build folder that has it.
+    std::optional<std::filesystem::path> checker() const;
+    // ./play in the source folder, which builds a program and checks its tasks: in a
+    // build folder only.
+    std::filesystem::path play_script() const { return sources_folder_ / "play"; }
 
 private:
     std::vector<Program> programs_;

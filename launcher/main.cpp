@@ -3,6 +3,8 @@
 // working folder, and keeps its ending on screen until Enter is typed.
 //   teaching-collection        choose from the list
 //   teaching-collection NAME   run one program at once
+//   teaching-collection --check NAME
+//                              check the tasks of one program (./play --check)
 //   teaching-collection --help what it does, its keys and its files folder
 #include <cstddef>
 #include <filesystem>
@@ -58,17 +60,22 @@ std::optional<std::size_t> number_in(const std::string& answer, std::size_t coun
 // files folder.
 const char* const help =
     "Usage: teaching-collection [PROGRAM]\n"
+    "       teaching-collection --check PROGRAM\n"
     "\n"
     "Lists the small C++ programs of the teaching collection step by step, in the\n"
     "order a learner meets them, and runs the one chosen in this terminal. Given a\n"
-    "program's name, it runs that program at once and ends with its status.\n"
+    "program's name, it runs that program at once and ends with its status. With\n"
+    "--check, it checks the program's tasks instead: for each, done or where the\n"
+    "output first differs, and status 0 when all are done (in the collection's\n"
+    "own build; ./play --check PROGRAM builds the program first).\n"
     "\n"
     "At a list, type one of these and press Enter:\n"
     "  a step's number     the programs of that step\n"
     "  a program's number  run it\n"
     "  s and a number      its source, a screen at a time, then the offer to run it\n"
     "  w and a number      watch it run its README session, a line at a time\n"
-    "  a program's name    run it, from any list (s or w and a name too)\n"
+    "  c and a number      build your change of it and check its tasks\n"
+    "  a program's name    run it, from any list (s, w or c and a name too)\n"
     "  n  b  q             the next step, back to all the steps, leave\n"
     "  Enter alone         the list again\n"
     "\n"
@@ -142,6 +149,9 @@ public:
 
     // Runs the program called `name` alone; gives the status to end with.
     int run_alone(const std::string& name);
+    // Checks the tasks of the program called `name` as it is built; gives the
+    // status to end with.
+    int check(const std::string& name);
     // The lists, until q or the end of the input.
     void choose_and_run();
 
@@ -158,6 +168,7 @@ private:
     Next run_and_wait(const Program& program);
     Next read_then_offer(const Program& program);
     Next watch(const Program& program);
+    Next check_and_wait(const Program& program);
     // Runs the program if it is there to run; false, with the reason said, when not.
     bool start(const Program& program, launcher::Ending& ending);
     std::optional<std::size_t> step_of(const Program& program) const;
@@ -206,8 +217,8 @@ void Launcher::show_step(const Step& step) const
                << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
     screen << "\nType a number to run it, s and a number to read its source,\n"
-           << "w and a number to watch it run, n for the next step,\n"
-           << "b for all the steps, q to leave: ";
+           << "w and a number to watch it run, c and a number to check\n"
+           << "its tasks, n for the next step, b for all the steps, q to leave: ";
     say(screen.str());
 }
 
@@ -290,23 +301,28 @@ Next Launcher::answer_at_step(const std::string& answer)
             return watch(step.programs[*number - 1]);
         }
     }
+    if (answer.starts_with("c")) {
+        if (auto number = number_in(trimmed(answer.substr(1)), step.programs.size())) {
+            return check_and_wait(step.programs[*number - 1]);
+        }
+    }
     if (names_a_program(answer)) {
         return named(answer);
     }
     say('"' + answer + "\" is not on this list: type 1 to " + std::to_string(step.programs.size()) +
-        ", s or w and a number, a program's name, n, b or q.\n");
+        ", s, w or c and a number, a program's name, n, b or q.\n");
     return Next::same_list;
 }
 
-// A program's name, or s and a name, or w and a name.
+// A program's name, or s, w or c and a name.
 bool Launcher::names_a_program(const std::string& answer) const
 {
     return collection_.find(answer) != nullptr ||
-           ((answer.starts_with("s ") || answer.starts_with("w ")) &&
+           ((answer.starts_with("s ") || answer.starts_with("w ") || answer.starts_with("c ")) &&
             collection_.find(trimmed(answer.substr(2))) != nullptr);
 }
 
-// Runs the program named, or shows its source first, or its trace.
+// Runs the program named, or shows its source first, its trace, or checks its tasks.
 Next Launcher::named(const std::string& answer)
 {
     const bool run_it = collection_.find(answer) != nullptr;
@@ -316,7 +332,84 @@ Next Launcher::named(const std::string& answer)
     if (run_it) {
         return run_and_wait(*program);
     }
+    if (answer.starts_with("c")) {
+        return check_and_wait(*program);
+    }
     return answer.starts_with("w") ? watch(*program) : read_then_offer(*program);
+}
+
+// In a build folder, ./play --check builds the learner's change and checks it, as
+// it does from the shell; elsewhere there is no build to check.
+Next Launcher::check_and_wait(const Program& program)
+{
+    if (!collection_.has_tasks(program)) {
+        say(program.name + " has no tasks to check" +
+            (program.kind == "window" ? ": a window program reads no answers.\n" : ".\n"));
+        return Next::same_list;
+    }
+    if (!collection_.in_build_folder()) {
+        check(program.name);  // says where the checks are played
+        return Next::same_list;
+    }
+    std::cout << '\n' << std::flush;
+    try {
+        launcher::run(collection_.play_script(),
+                      collection_.play_script().parent_path(),
+                      {"--check", program.name});
+    } catch (const std::runtime_error& failure) {
+        say("The tasks of " + program.name + " could not be checked: " + failure.what() + ".\n");
+    }
+    std::cout << "Press Enter to go back to the list." << std::flush;
+    std::string enter;
+    if (!std::getline(std::cin, enter)) {
+        std::cout << '\n';
+        return Next::leave;
+    }
+    return Next::show_list;
+}
+
+int Launcher::check(const std::string& name)
+{
+    const Program* program = collection_.find(name);
+    if (program == nullptr) {
+        say("There is no program called \"" + name + "\". Run " + command() +
+                " alone to see the list.\n",
+            std::cerr);
+        return 2;
+    }
+    if (!collection_.has_tasks(*program)) {
+        say(program->name + " has no tasks to check.\n", std::cerr);
+        return 2;
+    }
+    const auto checker = collection_.checker();
+    if (!checker) {
+        say("The tasks are checked in the collection's own build: in its source folder,\n"
+            "  ./play --check " +
+            program->name +
+            "\n"
+            "builds your change of " +
+            program->name + " and checks it. Its tasks are in " +
+            (collection_.source_folder(*program) / "tasks.tsv").string() + ".\n");
+        return 2;
+    }
+    if (auto failure = collection_.build_failure(*program)) {
+        std::cout << program->name << " does not build. The compiler said:\n\n" << *failure;
+        return 1;
+    }
+    std::cout << "The tasks of " << program->name << ":\n" << std::flush;
+    try {
+        const launcher::Ending ending =
+            launcher::run(*checker,
+                          collection_.source_folder(*program),
+                          {"--check",
+                           collection_.executable(*program).string(),
+                           collection_.source_folder(*program).string()});
+        return launcher::status_of(ending);
+    } catch (const std::runtime_error& failure) {
+        say("The tasks of " + program->name + " could not be checked: " + failure.what() + ".\n",
+            std::cerr);
+        return 2;
+    }
 }
 
 // Steps through the trace of the program's README session.
@@ -463,12 +556,17 @@ int main(int argc, char* argv[])
         say(help);
         return 0;
     }
-    if (argc > 2 || argument.starts_with("-")) {
-        std::cerr << "Usage: teaching-collection [PROGRAM]  (--help tells more)\n";
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if ((argc > 2 && !check) || (argument.starts_with("-") && !check)) {
+        std::cerr << "Usage: teaching-collection [PROGRAM]  (--help tells more)\n"
+                  << "       teaching-collection --check PROGRAM\n";
         return 2;
     }
     try {
         Launcher launcher(Collection::around(launcher::own_path()));
+        if (check) {
+            return launcher.check(argv[2]);
+        }
         if (argc == 2) {
             return launcher.run_alone(argument);
         }

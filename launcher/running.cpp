@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include <atomic>
-#include <vector>
 #else
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -205,12 +205,16 @@ void end_a_read_left_behind()
 
 }  // namespace
 
-Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder)
+Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder,
+           const std::vector<std::string>& arguments)
 {
     // Ctrl+C goes to every program of the console: the launcher notes it and goes on.
     static const bool handler_set = SetConsoleCtrlHandler(note_interrupt, TRUE) != FALSE;
     (void)handler_set;
     std::wstring command_line = L"\"" + executable.wstring() + L"\"";
+    for (const std::string& argument : arguments) {
+        command_line += L" \"" + std::filesystem::path(argument).wstring() + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -242,7 +246,8 @@ Ending run(const std::filesystem::path& executable, const std::filesystem::path&
 
 #else
 
-Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder)
+Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder,
+           const std::vector<std::string>& arguments)
 {
     // A pipe that closes when the program starts: a child that cannot start writes the
     // step that failed and its errno into it instead.
@@ -261,6 +266,11 @@ Ending run(const std::filesystem::path& executable, const std::filesystem::path&
 
     const std::string path = executable.string();
     const std::string name = executable.filename().string();
+    std::vector<char*> argv{const_cast<char*>(name.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         sigaction(SIGINT, &old_interrupt, nullptr);
@@ -268,8 +278,7 @@ Ending run(const std::filesystem::path& executable, const std::filesystem::path&
         close(report[0]);
         Failure failure{Failure::chdir, 0};
         if (chdir(folder.c_str()) == 0) {
-            char* const arguments[] = {const_cast<char*>(name.c_str()), nullptr};
-            execv(path.c_str(), arguments);
+            execv(path.c_str(), argv.data());
             failure.step = Failure::exec;
         }
         failure.error = errno;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "collection.h"
 
@@ -16,11 +17,13 @@ struct Ending {
     bool interrupted = false;  // on Windows: Ctrl+C or Ctrl+Break came while it ran
 };
 
-// Runs the executable with the launcher's own console as its input and output, in
+// Runs the executable (with the arguments given, none for a program of the
+// collection) with the launcher's own console as its input and output, in
 // `folder`, and waits for it. Ctrl+C stops the program, not the launcher. Throws
 // std::runtime_error, saying why, when it cannot be started: its folder cannot be
 // entered, or the executable cannot be run.
-Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder);
+Ending run(const std::filesystem::path& executable, const std::filesystem::path& folder,
+           const std::vector<std::string>& arguments = {});
 
 // One sentence: the program, how it ended in words, and its status,
 // e.g. "sum_two stopped because the input ended (status 1)."

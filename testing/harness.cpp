@@ -599,7 +599,8 @@ std::vector<int> values_after_seed(std::time_t second, int count, int lowest, in
     return values;
 }
 
-std::string first_difference(const std::string& expected, const std::string& actual)
+std::string first_difference(const std::string& expected, const std::string& actual,
+                             const std::string& what)
 {
     std::size_t at = 0;
     while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
@@ -617,24 +618,27 @@ std::string first_difference(const std::string& expected, const std::string& act
         }
     }
     const std::size_t from = at > 60 ? at - 60 : 0;
+    // What follows the common part, or, where a text stops there, that it stops.
+    const auto after = [at](const std::string& text, const std::string& at_its_end) {
+        return at == text.size() ? at_its_end : " then " + visible(text.substr(at, 40));
+    };
     std::ostringstream report;
-    report << "output differs at byte " << at << " (line " << line << ", column "
+    report << what << " differs at byte " << at << " (line " << line << ", column "
            << at - line_start + 1 << ")\n"
-           << "  expected: " << visible(expected.substr(from, at - from)) << " then "
-           << visible(expected.substr(at, 40)) << "\n"
-           << "  actual:   " << visible(actual.substr(from, at - from)) << " then "
-           << visible(actual.substr(at, 40));
+           << "  expected: " << visible(expected.substr(from, at - from))
+           << after(expected, " and nothing more") << "\n"
+           << "  actual:   " << visible(actual.substr(from, at - from))
+           << after(actual, " and your program's " + what + " ends here");
     return report.str();
 }
 
-namespace {
-
-// The outcome of playing a transcript, and how it differed from the transcript
-// (empty when it went as written).
-std::pair<Outcome, std::string> played(const std::string& program, const Transcript& transcript)
+std::pair<Outcome, std::string> play_with_files(const std::string& program,
+                                                const Transcript& transcript,
+                                                const std::map<std::string, std::string>& files)
 {
     Run request;
     request.program = program;
+    request.files = files;
     request.dialogue = transcript.dialogue;
     request.clock = transcript.clock;
     Outcome outcome = run(request);
@@ -657,11 +661,9 @@ std::pair<Outcome, std::string> played(const std::string& program, const Transcr
     return {outcome, fault};
 }
 
-}  // namespace
-
 std::string replay(const std::string& program, const Transcript& transcript)
 {
-    return played(program, transcript).second;
+    return play_with_files(program, transcript, {}).second;
 }
 
 Outcome play_transcript(const std::filesystem::path& file)
@@ -672,7 +674,7 @@ Outcome play_transcript(const std::filesystem::path& file)
         throw std::runtime_error(file.string() + " holds " + std::to_string(transcripts.size()) +
                                  " transcripts, not one");
     }
-    auto [outcome, fault] = played(program_under_test().program, transcripts[0]);
+    auto [outcome, fault] = play_with_files(program_under_test().program, transcripts[0], {});
     if (!fault.empty()) {
         throw std::runtime_error(file.string() + " did not go as written: " + fault);
     }

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "transcript.h"
@@ -107,6 +108,13 @@ std::vector<int> values_after_seed(std::time_t second, int count, int lowest, in
 // otherwise a description of the first difference.
 std::string replay(const std::string& program, const Transcript& transcript);
 
+// Plays the transcript against the program with these files in its working
+// folder first; gives everything that happened, and the first difference
+// (empty when the dialogue went as written).
+std::pair<Outcome, std::string> play_with_files(const std::string& program,
+                                                const Transcript& transcript,
+                                                const std::map<std::string, std::string>& files);
+
 // Plays the transcript in `file` (a name relative to the folder of the program
 // under test, e.g. "refused_moves.session") against the program under test,
 // and gives everything that happened, for the checks a transcript cannot state
@@ -115,7 +123,9 @@ std::string replay(const std::string& program, const Transcript& transcript);
 Outcome play_transcript(const std::filesystem::path& file);
 
 // Where two texts first differ, with a little of both around it; empty when equal.
-std::string first_difference(const std::string& expected, const std::string& actual);
+// `what` names the text: the output, or a file the program wrote.
+std::string first_difference(const std::string& expected, const std::string& actual,
+                             const std::string& what = "output");
 
 std::string read_file(const std::filesystem::path& path);
 

@@ -13,12 +13,20 @@
 //   replay --record PROGRAM [--clock SECOND] ANSWER...
 //                         plays the answers to PROGRAM, each once it has been quiet
 //                         for a moment, and prints what happened as a transcript
+//   replay --tasks FOLDER prints the tasks of a program's folder (tasks.tsv and
+//                         its checks) as one JSON object, for the web site; fails
+//                         when a task's `find` is not in its file
+//   replay --check PROGRAM FOLDER [ID]
+//                         plays the checks of the folder's tasks (or of task ID
+//                         alone) against PROGRAM, and tells for each whether it is
+//                         done or where it first differs; testing/TASKS.md
 //   replay --faketime     prints where the build found libfaketime
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
 
 #include "harness.h"
+#include "tasks.h"
 
 namespace {
 
@@ -26,6 +34,8 @@ const char* const usage =
     "usage: replay [--crlf] PROGRAM TRANSCRIPT\n"
     "       replay --parse TRANSCRIPT\n"
     "       replay --list FOLDER...\n"
+    "       replay --tasks FOLDER\n"
+    "       replay --check PROGRAM FOLDER [ID]\n"
     "       replay --record PROGRAM [--clock SECOND] ANSWER...\n"
     "       replay --faketime\n";
 
@@ -76,6 +86,54 @@ int play(const std::string& program, const std::string& file, bool crlf)
     std::cout << transcripts.size() - static_cast<std::size_t>(failures) << " passed, " << failures
               << " failed\n";
     return failures == 0 ? 0 : 1;
+}
+
+// Every line of the text after the first begins with `indent`.
+std::string indented(const std::string& text, const std::string& indent)
+{
+    std::string shifted;
+    for (const char c : text) {
+        shifted += c;
+        if (c == '\n') {
+            shifted += indent;
+        }
+    }
+    return shifted;
+}
+
+// Checks the tasks of the folder (or the one task `only`) against the program,
+// each in the order of tasks.tsv: done, or the hint and its first difference.
+int check(const std::string& program, const std::string& folder, const std::string& only)
+{
+    const std::vector<harness::Task> tasks = harness::tasks_in_folder(folder);
+    if (tasks.empty()) {
+        std::cerr << folder << " has no tasks (no tasks.tsv)\n";
+        return 2;
+    }
+    int played = 0;
+    int done = 0;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        const harness::Task& task = tasks[i];
+        if (!only.empty() && task.id != only) {
+            continue;
+        }
+        ++played;
+        std::cout << "Task " << i + 1 << ": " << task.title << "\n";
+        const std::string difference = harness::check_task(program, task);
+        if (difference.empty()) {
+            std::cout << "  Done.\n";
+            ++done;
+        } else {
+            std::cout << "  Not done yet. Hint: " << task.hint << "\n  "
+                      << indented(difference, "  ") << "\n";
+        }
+    }
+    if (played == 0) {
+        std::cerr << folder << " has no task " << only << "\n";
+        return 2;
+    }
+    std::cout << "Tasks done: " << done << " of " << played << ".\n";
+    return done == played ? 0 : 1;
 }
 
 // A draft of the program's transcript, from a real run with these answers.
@@ -130,6 +188,15 @@ int main(int argc, char** argv)
                 }
             }
             return 0;
+        }
+        if (arguments.size() == 2 && arguments[0] == "--tasks") {
+            const auto tasks = harness::tasks_in_folder(arguments[1]);
+            harness::check_places(arguments[1], tasks);
+            std::cout << harness::tasks_as_json(tasks);
+            return 0;
+        }
+        if ((arguments.size() == 3 || arguments.size() == 4) && arguments[0] == "--check") {
+            return check(arguments[1], arguments[2], arguments.size() == 4 ? arguments[3] : "");
         }
         if (arguments.size() >= 2 && arguments[0] == "--record") {
             return record(arguments[1], {arguments.begin() + 2, arguments.end()});

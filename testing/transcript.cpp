@@ -116,10 +116,6 @@ std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file)
     }
 }
 
-namespace {
-
-// The text as a JSON string: the bytes as they are, but for the quote, the
-// backslash and the control characters, which are escaped.
 std::string json_string(const std::string& text)
 {
     std::string quoted = "\"";
@@ -141,26 +137,28 @@ std::string json_string(const std::string& text)
     return quoted + '"';
 }
 
-}  // namespace
+std::string transcript_as_json(const Transcript& transcript)
+{
+    std::string json = "{\"name\": " + json_string(transcript.name) + ", \"clock\": " +
+                       (transcript.clock ? std::to_string(*transcript.clock) : "null") +
+                       ", \"dialogue\": [";
+    for (std::size_t j = 0; j < transcript.dialogue.size(); ++j) {
+        const Exchange& exchange = transcript.dialogue[j];
+        json += (j == 0 ? "" : ", ") + std::string("{\"output_before\": ") +
+                json_string(exchange.output_before) +
+                ", \"answer\": " + json_string(exchange.answer) + "}";
+    }
+    json += "], \"output_after\": " + json_string(transcript.output_after) +
+            ", \"end\": " + (transcript.end ? json_string(*transcript.end) : "null") +
+            ", \"text\": " + json_string(transcript_text(transcript)) + "}";
+    return json;
+}
 
 std::string transcripts_as_json(const std::vector<Transcript>& transcripts)
 {
     std::string json = "{\"transcripts\": [";
     for (std::size_t i = 0; i < transcripts.size(); ++i) {
-        const Transcript& transcript = transcripts[i];
-        json += i == 0 ? "\n  " : ",\n  ";
-        json += "{\"name\": " + json_string(transcript.name) +
-                ", \"clock\": " + (transcript.clock ? std::to_string(*transcript.clock) : "null") +
-                ", \"dialogue\": [";
-        for (std::size_t j = 0; j < transcript.dialogue.size(); ++j) {
-            const Exchange& exchange = transcript.dialogue[j];
-            json += (j == 0 ? "" : ", ") + std::string("{\"output_before\": ") +
-                    json_string(exchange.output_before) +
-                    ", \"answer\": " + json_string(exchange.answer) + "}";
-        }
-        json += "], \"output_after\": " + json_string(transcript.output_after) +
-                ", \"end\": " + (transcript.end ? json_string(*transcript.end) : "null") +
-                ", \"text\": " + json_string(transcript_text(transcript)) + "}";
+        json += (i == 0 ? "\n  " : ",\n  ") + transcript_as_json(transcripts[i]);
     }
     return json + (transcripts.empty() ? "]}\n" : "\n]}\n");
 }

@@ -48,6 +48,13 @@ std::vector<Transcript> transcripts_in_file(const std::filesystem::path& file);
 // each with its written form as "text", as transcript_text gives it.
 std::string transcripts_as_json(const std::vector<Transcript>& transcripts);
 
+// One transcript as a JSON object, in the form transcripts_as_json lists them.
+std::string transcript_as_json(const Transcript& transcript);
+
+// The text as a JSON string: its bytes as they are, the quote, the backslash and
+// the control characters escaped.
+std::string json_string(const std::string& text);
+
 // The transcript in its written form, as parse_transcript reads it back.
 std::string transcript_text(const Transcript& transcript);
 

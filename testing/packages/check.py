@@ -84,15 +84,29 @@ def expected_sources(root):
     for program in PROGRAMS:
         files += [f"{root}/{os.path.relpath(source, TOP)}" for source in program.sources()]
         files.append(f"{root}/{program.group}/{program.name}/README.md")
+        files += [f"{root}/{path}" for path in task_files(program)]
     return files
+
+
+def task_files(program):
+    """A program's tasks as a package carries them: tasks.tsv and every check in tasks/
+    (the transcripts, the files given and left), none of the reference changes."""
+    folder = os.path.join(TOP, program.group, program.name)
+    if not os.path.exists(os.path.join(folder, "tasks.tsv")):
+        return []
+    files = [os.path.join(program.group, program.name, "tasks.tsv")]
+    for where, _, names in os.walk(os.path.join(folder, "tasks")):
+        files += [os.path.relpath(os.path.join(where, name), TOP) for name in names
+                  if not name.endswith(".patch")]
+    return sorted(files)
 
 
 def machinery(paths):
     """The faults of a package that carries the tests or their machinery."""
     kept_out = ("_test.cpp", "virtual_display.cpp", "virtual_display.h", "memory_backend.cpp",
-                "harness.cpp", "harness.h")
-    return [f"a test or its machinery went in: {path}" for path in paths
-            if path.endswith(kept_out)]
+                "harness.cpp", "harness.h", ".patch")
+    return [f"a test or its machinery, or a task's reference change, went in: {path}"
+            for path in paths if path.endswith(kept_out)]
 
 
 def run(command, typed="", env=None, cwd=None, timeout=60):
