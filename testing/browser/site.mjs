@@ -12,7 +12,7 @@ import {chromium} from 'playwright-core';
 
 export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.COLLECTION_SITE || join(TOP, 'build', 'web', 'site');
-const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
+export const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
 const CHROMIUM = process.env.COLLECTION_CHROMIUM || '/usr/bin/chromium';
 
 // How many pages play at once.

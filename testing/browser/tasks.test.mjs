@@ -4,12 +4,12 @@
 // program as it stands; a task done stays done after a reload, and the list of
 // programs counts it.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawnSync} from 'node:child_process';
 import {cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
-import {accessibilityFindings, freshPage, open, settled, siteAndBrowser, SITE, TOP} from './site.mjs';
+import {accessibilityFindings, freshPage, open, REPLAY, settled, siteAndBrowser, SITE, TOP} from './site.mjs';
 
 const shared = siteAndBrowser();
 
@@ -33,6 +33,18 @@ function referenceChange(program, task) {
   }
 }
 
+// What the terminal's check (replay --check) says of each task of the program as
+// built natively, in build/ci: the lines under each task's "Not done yet.", as
+// they stand there, two spaces in.
+function terminalReport(program) {
+  execFileSync('cmake', ['--build', '--preset', 'ci', '--target', program.name], {cwd: TOP, stdio: 'ignore'});
+  const built = join(TOP, 'build', 'ci', program.group, program.name, program.name);
+  const said = spawnSync(REPLAY, ['--check', built, join(TOP, program.group, program.name)],
+      {encoding: 'utf-8'}).stdout;
+  return said.split(/^Task \d+: .*\n/m).slice(1).map((block) => block.split('\n').slice(1)
+      .filter((line) => line.startsWith('  ')).map((line) => line.slice(2)).join('\n'));
+}
+
 async function checkByButton(page) {
   await page.evaluate(() => {
     window.checked = new Promise((resolve) => {
@@ -50,36 +62,40 @@ const states = (page) => page.locator('#task-list li').evaluateAll(
     (items) => items.map((item) => [item.dataset.task, item.dataset.state]));
 
 describe('the tasks in the page', () => {
-  test('the program as it stands does no task: each shows what differs first', async () => {
-    const program = entry('times_table');
-    const page = await freshPage(shared.browser);
-    await open(page, shared.site, program.name);
-    await settled(page);
-    assert.deepEqual(await page.evaluate(() => window.collection.tasks()),
-        program.tasks.map(({id, title}) => ({id, title, done: false})));
-    const results = await page.evaluate(() => window.collection.check());
-    assert.deepEqual(results.map(({id, passed}) => [id, passed]),
-        program.tasks.map(({id}) => [id, false]));
-    for (const [index, result] of results.entries()) {
-      const check = program.tasks[index].checks[0].name;
-      assert.match(result.difference, new RegExp(`^The check ${check}, which types no answers:\n` +
-          'output differs at byte \\d+ \\(line \\d+, column \\d+\\)\n  expected: .*\n  actual:   .*$'));
-      assert.equal(await page.locator(`#task-list li[data-task="${result.id}"] pre`).textContent(),
-          result.difference);
-    }
-    assert.deepEqual(await states(page), program.tasks.map(({id}) => [id, 'not-done']));
-    assert.match(await page.locator('#check-status').textContent(),
-        new RegExp(`^Checked the program as it stands: it passes 0 of the ${program.tasks.length} tasks`));
-    // The terminal's run went on untouched.
-    assert.equal(await page.locator('#terminal').getAttribute('data-state'), 'ended');
-    assert.equal(await page.evaluate(() => window.collection.runs), 1);
-    // Show me where marks the task's text in the editor.
-    await page.locator('#task-list .show-place').first().click();
-    assert.equal(await page.evaluate(() => window.getSelection().toString()), program.tasks[0].find);
-    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  });
+  // A console program and a file program (checks with files given and files to leave).
+  for (const name of ['times_table', 'roster_writer']) {
+    test(`${name} as it stands does no task, and each shows what differs first as the terminal does`, async () => {
+      const program = entry(name);
+      const page = await freshPage(shared.browser);
+      await open(page, shared.site, name);
+      await settled(page);
+      assert.deepEqual(await page.evaluate(() => window.collection.tasks()),
+          program.tasks.map(({id, title}) => ({id, title, done: false})));
+      const results = await page.evaluate(() => window.collection.check());
+      assert.deepEqual(results, terminalReport(program).map((difference, index) =>
+        ({id: program.tasks[index].id, passed: false, difference})));
+      for (const {id, difference} of results) {
+        assert.equal(await page.locator(`#task-list li[data-task="${id}"] pre`).textContent(), difference);
+      }
+      assert.deepEqual(await states(page), program.tasks.map(({id}) => [id, 'not-done']));
+      assert.match(await page.locator('#check-status').textContent(),
+          new RegExp(`^Checked the program as it stands: it passes 0 of the ${program.tasks.length} tasks`));
+      // The terminal's run went on untouched.
+      assert.equal(await page.locator('#terminal').getAttribute('data-state'), 'ended');
+      assert.equal(await page.evaluate(() => window.collection.runs), 1);
+      // The README's list of the tasks gives way to them, under the source.
+      await page.waitForSelector('#readme .try-here');
+      assert.equal(await page.locator('#readme li', {hasText: program.tasks[0].title}).count(), 0);
+      await page.locator('#readme .try-here button').click();
+      assert.equal(await page.evaluate(() => document.activeElement.closest('#task-list') !== null), true);
+      // Show me where marks the task's text in the editor.
+      await page.locator('#task-list .show-place').last().click();
+      assert.equal(await page.evaluate(() => window.getSelection().toString()), program.tasks.at(-1).find);
+      assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
 
   // Every task of a console program and of a file program (its checks with
   // files given and files to leave): its reference change typed in passes it.

@@ -586,13 +586,15 @@ function tasksHere(heading, here) {
   });
   here.append('In this page: the tasks stand under the source, each with ', strong('Show me where'),
       '; make your change there and press ', strong('Check my change'), '. ', go);
-  heading.after(here);
   const lists = [];
-  for (let element = here.nextElementSibling; element && !/^H\d$/.test(element.tagName);
+  for (let element = heading.nextElementSibling; element && !/^H\d$/.test(element.tagName);
     element = element.nextElementSibling) {
     if (element.tagName === 'UL' || element.tagName === 'OL') lists.push(element);
   }
-  for (const list of lists) list.remove();
+  // In the place of the list, or under the heading of a section without one.
+  if (lists.length) lists[0].replaceWith(here);
+  else heading.after(here);
+  for (const list of lists.slice(1)) list.remove();
 }
 
 // Marks the first place of `words` in the file, in sight; false when it is not there.
