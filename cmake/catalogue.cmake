@@ -7,7 +7,6 @@
 #   COLLECTION_PROGRAMS         every program as GROUP/NAME, in the catalogue's order
 #   COLLECTION_SHARED_FOLDERS   the folders of shared code that programs read from
 #                               (e.g. classes/bow, named as ../bow/bow.h)
-#   COLLECTION_TRAITS_<NAME>    the program's traits (aborts, exceptions), a list
 # and refuses, naming each, a folder under a group that the catalogue does not list, a
 # row of the catalogue with no folder, and a source to read that is not there, so that
 # the two cannot drift apart.
@@ -32,23 +31,19 @@ function(collection_read_catalogue top)
   set(shared)
   set(faults)
   foreach(row IN LISTS rows)
-    if(NOT row MATCHES "^([^\t]+)\t([^\t]+)\t[^\t]*\t[^\t]*\t[^\t]*\t([^\t]+)\t([^\t]+)$")
+    if(NOT row MATCHES "^([^\t]+)\t([^\t]+)\t[^\t]*\t[^\t]*\t[^\t]*\t[^\t]+\t([^\t]+)$")
       list(APPEND faults "a catalogue row without its seven columns: ${row}")
       continue()
     endif()
     set(group ${CMAKE_MATCH_1})
     set(name ${CMAKE_MATCH_2})
-    set(traits ${CMAKE_MATCH_3})
-    string(REPLACE " " ";" read "${CMAKE_MATCH_4}")
+    string(REPLACE " " ";" read "${CMAKE_MATCH_3}")
     if(NOT group IN_LIST groups)
       list(APPEND faults "catalogue row ${group}/${name}: groups.tsv has no group ${group}")
     elseif(NOT IS_DIRECTORY "${top}/${group}/${name}")
       list(APPEND faults "catalogue row ${group}/${name} has no folder ${group}/${name}/")
     endif()
     list(APPEND programs ${group}/${name})
-    string(REPLACE "," ";" traits "${traits}")
-    list(REMOVE_ITEM traits "-")
-    set(COLLECTION_TRAITS_${name} ${traits} PARENT_SCOPE)
     foreach(source IN LISTS read)
       if(IS_DIRECTORY "${top}/${group}/${name}" AND NOT EXISTS "${top}/${group}/${name}/${source}")
         list(APPEND faults "catalogue row ${group}/${name} reads ${source}, which is not there")

@@ -13,8 +13,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/catalogue.tsv DESTINATION ${COLLECTION_INSTALL
 foreach(folder IN LISTS COLLECTION_PROGRAMS COLLECTION_SHARED_FOLDERS ITEMS common docs)
   install(DIRECTORY ${folder}/ DESTINATION ${COLLECTION_INSTALL_SOURCES}/${folder}
     FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "*.md" PATTERN "*.png"
-    PATTERN "*.session" PATTERN "tasks.tsv" PATTERN "*.given/*" PATTERN "*.files/*"
-    PATTERN "*_test.cpp" EXCLUDE)
+    PATTERN "*.session" PATTERN "statuses.tsv" PATTERN "tasks.tsv" PATTERN "*.given/*"
+    PATTERN "*.files/*" PATTERN "*_test.cpp" EXCLUDE)
 endforeach()
 install(FILES platform/README.md platform/window_services.h
   DESTINATION ${COLLECTION_INSTALL_SOURCES}/platform)

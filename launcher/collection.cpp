@@ -133,6 +133,44 @@ std::optional<fs::path> spare_files_folder()
     return std::nullopt;
 }
 
+std::map<int, std::string> parse_statuses(const std::string& text)
+{
+    std::map<int, std::string> statuses;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::size_t tab = line.find('\t');
+        if (line.empty() || line.front() == '#' || tab == std::string::npos) {
+            continue;
+        }
+        try {
+            statuses[std::stoi(line.substr(0, tab))] = line.substr(tab + 1);
+        } catch (const std::logic_error&) {
+            throw std::runtime_error("a status that is no number in a statuses.tsv: " + line);
+        }
+    }
+    return statuses;
+}
+
+bool can_be_made(const fs::path& folder)
+{
+    std::error_code error;
+    fs::path there = fs::absolute(folder, error);
+    while (!fs::exists(there, error) && there.has_relative_path()) {
+        there = there.parent_path();
+    }
+    if (!fs::is_directory(there, error)) {
+        return false;
+    }
+#ifdef _WIN32
+    return true;
+#else
+    return there == fs::absolute(folder, error) || access(there.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
 std::vector<Program> parse_catalogue(const std::string& text)
 {
     std::vector<Program> programs;
@@ -167,7 +205,8 @@ std::vector<Program> parse_catalogue(const std::string& text)
         for (std::string file; read_list >> file;) {
             read.push_back(file);
         }
-        programs.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], traits, read});
+        programs.push_back(
+            {fields[0], fields[1], fields[2], fields[3], fields[4], traits, read, {}});
     }
     return programs;
 }
@@ -241,6 +280,10 @@ void Collection::read_catalogue(const fs::path& catalogue)
     programs_ = parse_catalogue(read_text(catalogue));
     if (programs_.empty()) {
         throw std::runtime_error(catalogue.string() + " lists no programs");
+    }
+    for (Program& program : programs_) {
+        // A program without statuses of its own has no statuses.tsv: nothing to read.
+        program.statuses = parse_statuses(read_text(source_folder(program) / "statuses.tsv"));
     }
     for (const Program& program : programs_) {
         auto step = std::find_if(steps_.begin(), steps_.end(), [&](const Step& known) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct Program {
     std::string step;                 // the learning step it belongs to
     std::vector<std::string> traits;  // e.g. "aborts": it ends by abort on purpose
     std::vector<std::string> read;    // its sources in reading order, from its folder
+    // The exit statuses the program gives a meaning of its own (its folder's
+    // statuses.tsv), each said after the program's name: 1, "found no dragons.txt ...".
+    std::map<int, std::string> statuses;
 
     bool has(const std::string& trait) const;
 };
@@ -85,8 +89,15 @@ inline constexpr const char* files_variable = "TEACHING_COLLECTION_FILES";
 // (or found its own) and write in. None when none of them can be used.
 std::optional<std::filesystem::path> spare_files_folder();
 
+// Whether the folder is there, or could be made: the nearest folder above it that is
+// there is one the user may write in.
+bool can_be_made(const std::filesystem::path& folder);
+
 // The programs of the catalogue file's text, in its order.
 std::vector<Program> parse_catalogue(const std::string& text);
+
+// A statuses.tsv: "STATUS<tab>what it means", lines starting with # left out.
+std::map<int, std::string> parse_statuses(const std::string& text);
 
 // The launcher's own executable.
 std::filesystem::path own_path();

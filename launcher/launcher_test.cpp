@@ -87,6 +87,12 @@ protected:
         write(sources / "fundamentals/greet_name/main.cpp", "// greet_name's main\n");
         write(sources / "fundamentals/greet_name/greet.cpp", "// where to start\n");
         write(sources / "fundamentals/words/words.h", "// shared with other programs\n");
+        // The statuses two programs give a meaning of their own, told beside them.
+        write(
+            sources / "files/roster_reader/statuses.tsv",
+            "# status\twhat it means\n1\tfound no dragons.txt to read; roster_writer writes it\n");
+        write(sources / "windows/first_message_box/statuses.tsv",
+              "1\tended with the button OK chosen\r\n2\tended with the button Cancel chosen\r\n");
     }
 
     static std::string numbered_lines(int count)
@@ -151,7 +157,8 @@ const std::string files_step =
     "   2  roster_reader        files/roster_reader\n"
     "      reading a text file line by line\n"
     "\nType a number to run it, s and a number to read its source,\n"
-    "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: ";
+    "w or c and a number to watch it run or check its tasks,\nn for the next step, b for all the "
+    "steps, q to leave: ";
 
 // The rows of the output as a terminal shows them: the Enter typed after a question
 // ends its row.
@@ -248,20 +255,38 @@ TEST_F(Collection, UnknownAnswersGetAOneLineHint)
         steps_screen + "«9»\n" +
         "\"9\" is not a step or a program: type 1 to 4, a program's name such as hello_world, "
         "or q.\n> «hello_world»\n\nHello World!!!\nhello_world ended normally (status 0).\n"
-        "Press Enter to go back to the list.«»\n"
+        // After a program chosen by name, the list it was chosen from comes back.
+        "Press Enter to go back to the list.«»\n" +
+        steps_screen + "«n»\n" +
         "\nStep 1 of 4: the first program\n\n"
         "   1  hello_world          fundamentals/hello_world\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source,\n"
-        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: «s "
+        "w or c and a number to watch it run or check its tasks,\nn for the next step, b for all "
+        "the steps, q to leave: "
+        "«s "
         "2»\n"
-        "\"s 2\" is not on this list: type 1 to 1, s or w and a number, a program's name, n, b or "
-        "q.\n> «b»\n" +
+        "\"s 2\" is not on this list: type 1 to 1, s, w or c and a number, a program's name, n, b "
+        "or q.\n> «b»\n" +
         // Enter alone and b at the top show the steps again.
         steps_screen + "«»\n" + steps_screen + "«b»\n" + steps_screen + "«q»\n[exit 0]";
     const harness::Outcome outcome = play(with_home(transcript, home));
     EXPECT_EQ(outcome.dialogue_fault, "");
     EXPECT_EQ(outcome.end(), "exit 0");
+}
+
+// n goes on from the top to the first step, and from the last step, which says so, back to
+// all the steps.
+TEST_F(Collection, NGoesOnFromTheTopAndFromTheLastStepBackToAllTheSteps)
+{
+    const harness::Outcome outcome = typed("n\nb\n4\nn\nq\n");
+    EXPECT_NE(outcome.out.find("(q leaves): \nStep 1 of 4: the first program\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("w or c and a number to watch it run or check its tasks,\n"
+                               "n or b for all the steps, q to leave: " +
+                               with_home(steps_screen, home)),
+              std::string::npos)
+        << outcome.out;
 }
 
 // The files shown, their order and their names are the catalogue's: the one to read
@@ -296,8 +321,9 @@ TEST_F(Collection, TheSourceComesAScreenAtATimeThenOffersToRun)
                                    "   1  hello_world          fundamentals/hello_world\n"
                                    "      the first program\n"
                                    "\nType a number to run it, s and a number to read its source,\n"
-                                   "w and a number to watch it run, n for the next step,\n"
-                                   "b for all the steps, q to leave: «s1»\n"
+                                   "w or c and a number to watch it run or check its tasks,\nn for "
+                                   "the next step, b for all the steps, q to leave: "
+                                   "«s1»\n"
                                    "\n" +
                                    title + "\nmain.cpp (40 lines)\n" + first_screen +
                                    "-- main.cpp line " + std::to_string(shown) +
@@ -320,7 +346,23 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
     write(build / "CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=" + source.string() + "\n");
     fs::create_directories(build / "launcher");
     fs::copy_file(LAUNCHER_PATH, build / "launcher/teaching-collection");
-    write(build / "build-failures/hello_world.log", "main.cpp:8:13: error: expected ';'\n");
+    // What the compiler said of one operator turned the wrong way: two errors, many notes,
+    // lines wider than the screen.
+    std::string message =
+        "main.cpp: In function 'int main()':\n"
+        "main.cpp:8:15: error: no match for 'operator>>' (operand types are "
+        "'std::ostream' {aka 'std::basic_ostream<char>'} and 'const char [6]'), "
+        "in the line that writes the greeting to the console, where the "
+        "operator meant to write is the one that reads\n";
+    for (int note = 1; note <= 30; ++note) {
+        message += "  note: candidate " + std::to_string(note) + "\n";
+    }
+    message += "main.cpp:9:1: error: expected ';' before '}' token\n";
+    write(build / "build-failures/hello_world.log", message);
+    std::string first_screen;
+    for (int note = 1; note <= 17; ++note) {
+        first_screen += "  note: candidate " + std::to_string(note) + "\n";
+    }
     const std::string transcript =
         "\nThe teaching collection: 7 small C++ programs to read, run and change,\n"
         "in 4 steps from the first program on:\n\n"
@@ -337,11 +379,19 @@ TEST_F(Collection, InABuildFolderAProgramThatDoesNotBuildIsMarkedAndShowsWhy)
         "   1  hello_world          fundamentals/hello_world  (does not build)\n"
         "      the first program\n"
         "\nType a number to run it, s and a number to read its source,\n"
-        "w and a number to watch it run, n for the next step,\nb for all the steps, q to leave: "
+        "w or c and a number to watch it run or check its tasks,\nn for the next step, b for all "
+        "the steps, q to leave: "
         "«1»\n"
-        "\nhello_world does not build. The compiler said:\n\n"
-        "main.cpp:8:13: error: expected ';'\n"
-        "\nMend the error, then ./play hello_world builds and runs it again.\n"
+        "\nhello_world does not build: the compiler found 2 errors, the first at main.cpp:8:15. "
+        "What it said, a screen at a time:\n\n"
+        "main.cpp: In function 'int main()':\n"
+        "main.cpp:8:15: error: no match for 'operator>>' (operand types are 'std::ostream' {aka "
+        "'std::basic_ostream<char>'} and 'const char [6]'), in the line that writes the greeting "
+        "to the console, where \n"
+        "  the operator meant to write is the one that reads\n" +
+        first_screen +
+        "-- the compiler's message line 19 of 33: Enter shows more, q and Enter stops --«q»\n"
+        "Mend the error, then ./play hello_world builds and runs it again.\n"
         "Press Enter to go back to the list.«q»\n";
     const harness::Outcome outcome = play(transcript, build / "launcher/teaching-collection");
     EXPECT_EQ(outcome.dialogue_fault, "");
@@ -360,7 +410,9 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
     }
     write(top / "usr/lib/teaching-collection/catalogue.tsv", catalogue + longest);
     write(top / "usr/share/doc/teaching-collection/fundamentals/hello_world/main.cpp",
-          "int main()\n{\n    return 0;  // " + std::string(70, 'x') + "\n}\n");
+          "int main()\n{\n    return 0;  // a round stone lies in the middle of the harbour, "
+          "shaped like a boat\n    // " +
+              std::string(70, 'x') + "\n}\n");
     const harness::Outcome outcome = typed("5\nnot a program of this step at all\nq\n");
     for (const std::string& row : rows_on_screen(outcome.out)) {
         EXPECT_LE(row.size(), 60U) << row;
@@ -374,15 +426,19 @@ TEST_F(Collection, OnANarrowScreenEveryLineFitsAndTheStepScreenFitsItsRows)
                         "      realm\n"),
               std::string::npos)
         << step;
-    EXPECT_NE(outcome.out.find("\"not a program of this step at all\" is not on this list:\n"
-                               "type 1 to 7, s or w and a number, a program's name, n, b or\nq.\n"),
+    // A long answer is quoted back shortened.
+    EXPECT_NE(outcome.out.find("\"not a program of this st...\" is not on this list: type 1 to\n"
+                               "7, s, w or c and a number, a program's name, n, b or q.\n"),
               std::string::npos)
         << outcome.out;
 
-    // A source line wider than the screen goes on under its own text, not its number.
+    // A source line wider than the screen goes on under its own text, not its number,
+    // broken after a space, each further row marked; a run without spaces is cut.
     const harness::Outcome source = typed("1\ns1\n\nq\n");
-    EXPECT_NE(source.out.find("3      return 0;  // " + std::string(39, 'x') + "\n   " +
-                              std::string(31, 'x') + "\n4  }\n"),
+    EXPECT_NE(source.out.find("3      return 0;  // a round stone lies in the middle of \n"
+                              "+  the harbour, shaped like a boat\n"
+                              "4      // " +
+                              std::string(50, 'x') + "\n+  " + std::string(20, 'x') + "\n5  }\n"),
               std::string::npos)
         << source.out;
 }
@@ -393,7 +449,9 @@ TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
         const harness::Outcome outcome = alone(option);
         EXPECT_EQ(outcome.end(), "exit 0") << option;
         for (const char* told : {"Usage: teaching-collection [PROGRAM]",
+                                 "teaching-collection --check PROGRAM",
                                  "s and a number",
+                                 "c and a number",
                                  "Ctrl-D",
                                  "Ctrl-C",
                                  "~/teaching-collection-files",
@@ -402,7 +460,9 @@ TEST_F(Collection, HelpSaysWhatItDoesItsKeysAndItsFilesFolder)
         }
     }
     const harness::Outcome unknown = alone("--version");
-    EXPECT_EQ(unknown.err, "Usage: teaching-collection [PROGRAM]  (--help tells more)\n");
+    EXPECT_EQ(unknown.err,
+              "Usage: teaching-collection [PROGRAM]  (--help tells more)\n"
+              "       teaching-collection --check PROGRAM [TASK]\n");
     EXPECT_EQ(unknown.end(), "exit 2");
 }
 
@@ -443,13 +503,22 @@ TEST_F(Collection, AFilesFolderThatCannotBeMadeIsNamedWithAFolderThatCan)
         } else {
             const fs::path suggested = temporary / c.suggested;
             EXPECT_EQ(outcome.out,
-                      cannot_run + ", e.g.:\n  TEACHING_COLLECTION_FILES=" + suggested.string() +
-                          " teaching-collection\n");
+                      cannot_run + ", e.g.:\n  export TEACHING_COLLECTION_FILES=" +
+                          suggested.string() + "\nthen:\n  teaching-collection\n");
             EXPECT_TRUE(fs::is_directory(suggested)) << suggested;
             EXPECT_TRUE(fs::is_empty(suggested)) << suggested;
         }
         EXPECT_EQ(outcome.end(), "exit 1");
     }
+
+    // The list does not claim the folder: it says what to do instead.
+    const harness::Outcome listed = typed("q\n");
+    EXPECT_NE(listed.out.find("\nThe folder for the programs' files, " +
+                              (home / "teaching-collection-files").string() +
+                              ", cannot be made. Set TEACHING_COLLECTION_FILES"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find("The programs keep their files in"), std::string::npos);
 
     // The folder that the variable names is made and used instead.
     const fs::path chosen = top / "chosen files";
@@ -564,8 +633,8 @@ TEST_F(Collection, WatchStepsThroughATraceForwardAndBack)
         }
         EXPECT_LE(rows, 24);
     }
-    // q left the trace for the list of the program's step, and q there the launcher.
-    EXPECT_NE(outcome.out.find("leave: \nStep 1 of 4: the first program"), std::string::npos);
+    // q left the trace for the list it was chosen from, and q there the launcher.
+    EXPECT_NE(outcome.out.find("leave: \nThe teaching collection: "), std::string::npos);
     EXPECT_EQ(outcome.end(), "exit 0");
 }
 
@@ -581,6 +650,62 @@ TEST_F(Collection, WatchFromAStepListToTheEndOfTheRun)
                                "b goes back a step, Enter or q leaves: \nStep 1 of 4"),
               std::string::npos)
         << outcome.out;
+}
+
+// A trace of two steps in which a member of an object changes, beside a C string in a
+// char array and a text too long for one row.
+const std::string pair_trace = R"({"program": "hello_world",
+ "steps": [
+  {"file": "main.cpp", "line": 2,
+   "frames": [{"function": "main", "file": "main.cpp", "line": 2, "variables": [
+     {"name": "pair", "type": "Pair", "value": "{first = 0, second = 7}", "changed": true,
+      "members": [{"name": "first", "type": "int", "value": "0"},
+                  {"name": "second", "type": "int", "value": "7"}]},
+     {"name": "file_name", "type": "char [8]", "value": "...", "changed": true,
+      "elements": [{"value": "'d'"}, {"value": "'.'"}, {"value": "'t'"}, {"value": "'\\0'"},
+                   {"value": "'x'"}, {"value": "'\\0'"}, {"value": "'\\0'"}, {"value": "'\\0'"}]}]}],
+   "wrote": "", "read": null},
+  {"file": "main.cpp", "line": 3,
+   "frames": [{"function": "main", "file": "main.cpp", "line": 3, "variables": [
+     {"name": "pair", "type": "Pair", "value": "{first = 3, second = 7}", "changed": true,
+      "members": [{"name": "first", "type": "int", "value": "3"},
+                  {"name": "second", "type": "int", "value": "7"}]},
+     {"name": "words", "type": "std::string", "text": true, "changed": true,
+      "value": "the round stone in the middle of the harbour is shaped like a boat, or so the old sailors say"}]}],
+   "wrote": "", "read": null}],
+ "end": "exit 0",
+ "sources": {"main.cpp": "int main() {\n    Pair pair{0, 7};\n    pair.first = 3;\n}\n"}}
+)";
+
+TEST_F(Collection, WatchShowsWhatChangedOfAnObjectWholeTextsAndRefusesAStepNotThere)
+{
+    screen = {"COLUMNS=80", "LINES=24"};
+    write(top / "usr/lib/teaching-collection/traces/hello_world.json", pair_trace);
+    const harness::Outcome outcome = typed("w hello_world\n9\n\nq\nq\n");
+    const std::vector<std::string> screens = watch_screens(outcome.out);
+    ASSERT_EQ(screens.size(), 3u) << outcome.out;
+    // A char array shows its text up to its end.
+    EXPECT_NE(screens[0].find("file_name = \"d.t\""), std::string::npos) << screens[0];
+    // A step that is not there is said so, and the step shown stays.
+    EXPECT_NE(
+        outcome.out.find("\nThere is no step 9: the steps are 1 to 2.\nhello_world, step 1 of 2"),
+        std::string::npos)
+        << outcome.out;
+    // Of the object, only the member that changed; the long text goes on in the next row.
+    EXPECT_NE(screens[2].find("Changed: pair.first = 3\n"
+                              "         words = \"the round stone in the middle of the harbour "
+                              "is shaped like \n"
+                              "         a boat, or so the old sailors say\"\n"),
+              std::string::npos)
+        << screens[2];
+    for (const std::string& shown : screens) {
+        std::istringstream lines(shown);
+        int rows = 0;
+        for (std::string line; std::getline(lines, line); ++rows) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+        EXPECT_LE(rows, 24);
+    }
 }
 
 TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
@@ -603,6 +728,65 @@ TEST_F(Collection, WatchSaysWhyThereIsNothingToWatch)
         EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.answer << outcome.out;
         EXPECT_EQ(outcome.end(), "exit 0") << c.answer;
     }
+}
+
+TEST_F(Collection, InABuildFolderCheckPlaysTheTasksAndCBuildsTheChangeFirst)
+{
+    // The build's transcript player and ./play stand in as scripts that say how they
+    // were called.
+    const fs::path source = top / "source";
+    const fs::path build = source / "build/default";
+    write(source / "catalogue.tsv", catalogue);
+    write(source / "fundamentals/hello_world/tasks.tsv", "# id\ttitle\thint\tfile\tfind\tchecks\n");
+    write(build / "CMakeCache.txt", "CMAKE_HOME_DIRECTORY:INTERNAL=" + source.string() + "\n");
+    fs::create_directories(build / "launcher");
+    fs::copy_file(LAUNCHER_PATH, build / "launcher/teaching-collection");
+    for (const fs::path& script : {build / "testing/replay", source / "play"}) {
+        write(script, "#!/bin/sh\necho \"$0 $*\"\nexit 1\n");
+        fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+    }
+    harness::Run run = launcher_run(build / "launcher/teaching-collection");
+    run.arguments = {"--check", "hello_world"};
+    const harness::Outcome checked = harness::run(run);
+    EXPECT_EQ(checked.out,
+              "The tasks of hello_world:\n" + (build / "testing/replay").string() + " --check " +
+                  (build / "fundamentals/hello_world/hello_world").string() + " " +
+                  (source / "fundamentals/hello_world").string() + "\n");
+    EXPECT_EQ(checked.end(), "exit 1");
+
+    run.arguments = {};
+    run.input = "c hello_world\n\nq\n";
+    const harness::Outcome chosen = harness::run(run);
+    EXPECT_NE(chosen.out.find("\n" + (source / "play").string() +
+                              " --check hello_world\nPress Enter to go back to the list."),
+              std::string::npos)
+        << chosen.out;
+}
+
+TEST_F(Collection, CheckSaysWhereTasksAreCheckedAndWhichProgramsHaveNone)
+{
+    write(top / "usr/share/doc/teaching-collection/files/roster_writer/tasks.tsv",
+          "# id\ttitle\thint\tfile\tfind\tchecks\n");
+    const harness::Outcome installed = typed("3\nc 1\nq\n");
+    EXPECT_NE(installed.out.find("The tasks are checked in the collection's own build: in its "
+                                 "source folder,\n  ./play --check roster_writer\n"),
+              std::string::npos)
+        << installed.out;
+    const struct {
+        std::string answer;
+        std::string said;
+    } none[] = {
+        {"c greet_name", "greet_name has no tasks to check.\n"},
+        {"c first_message_box",
+         "first_message_box has no tasks to check: a window program reads no answers.\n"},
+    };
+    for (const auto& c : none) {
+        const harness::Outcome outcome = typed(c.answer + "\nq\n");
+        EXPECT_NE(outcome.out.find(c.said), std::string::npos) << c.answer << outcome.out;
+    }
+    harness::Run run = launcher_run(launcher);
+    run.arguments = {"--check", "roster_writer"};
+    EXPECT_EQ(harness::run(run).end(), "exit 2");
 }
 
 }  // namespace

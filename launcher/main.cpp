@@ -3,9 +3,10 @@
 // working folder, and keeps its ending on screen until Enter is typed.
 //   teaching-collection        choose from the list
 //   teaching-collection NAME   run one program at once
-//   teaching-collection --check NAME
+//   teaching-collection --check NAME [TASK]
 //                              check the tasks of one program (./play --check)
 //   teaching-collection --help what it does, its keys and its files folder
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <iomanip>
@@ -60,14 +61,16 @@ std::optional<std::size_t> number_in(const std::string& answer, std::size_t coun
 // files folder.
 const char* const help =
     "Usage: teaching-collection [PROGRAM]\n"
-    "       teaching-collection --check PROGRAM\n"
+    "       teaching-collection --check PROGRAM [TASK]\n"
     "\n"
     "Lists the small C++ programs of the teaching collection step by step, in the\n"
     "order a learner meets them, and runs the one chosen in this terminal. Given a\n"
     "program's name, it runs that program at once and ends with its status. With\n"
-    "--check, it checks the program's tasks instead: for each, done or where the\n"
-    "output first differs, and status 0 when all are done (in the collection's\n"
-    "own build; ./play --check PROGRAM builds the program first).\n"
+    "--check, it checks the program's tasks instead (or the one TASK, its number):\n"
+    "for each, done or where the output first differs, and status 0 when all are\n"
+    "done. Each task is a change of its own to the program as it stands. The\n"
+    "checks need the collection's own build, where ./play --check PROGRAM builds\n"
+    "the program first.\n"
     "\n"
     "At a list, type one of these and press Enter:\n"
     "  a step's number     the programs of that step\n"
@@ -121,12 +124,52 @@ std::string way_on(const std::string& command)
     if (!folder) {
         return set + ".\n";
     }
+    // Each command on a line of its own, so that it can be typed or copied as it stands.
 #ifdef _WIN32
-    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\n  then " + command +
+    return set + ", e.g.:\n  set " + variable + "=" + folder->string() + "\nthen:\n  " + command +
            '\n';
 #else
-    return set + ", e.g.:\n  " + variable + "=" + folder->string() + " " + command + '\n';
+    return set + ", e.g.:\n  export " + variable + "=" + folder->string() + "\nthen:\n  " +
+           command + '\n';
 #endif
+}
+
+// An answer as it is quoted back: a long one is shortened, not echoed whole.
+std::string quoted(const std::string& answer)
+{
+    constexpr std::size_t longest = 24;
+    if (launcher::width_of(answer) <= static_cast<int>(longest)) {
+        return '"' + answer + '"';
+    }
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(answer[end]) & 0xC0U) == 0x80U) {
+        --end;  // not inside a character of several bytes
+    }
+    return '"' + answer.substr(0, end) + "...\"";
+}
+
+// How many errors the compiler's message tells of, and where the first is.
+std::string compiler_found(const std::string& message)
+{
+    std::size_t errors = 0;
+    std::string first;
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(": error: ");
+        const std::size_t fatal = line.find(": fatal error: ");
+        const std::size_t found = std::min(at, fatal);
+        if (found == std::string::npos) {
+            continue;
+        }
+        if (errors++ == 0) {
+            first = line.substr(0, found);
+        }
+    }
+    if (errors == 0) {
+        return "the compiler stopped.";
+    }
+    return "the compiler found " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+           ", the first at " + first + ".";
 }
 
 // Writes the launcher's own text wrapped to the terminal.
@@ -149,9 +192,9 @@ public:
 
     // Runs the program called `name` alone; gives the status to end with.
     int run_alone(const std::string& name);
-    // Checks the tasks of the program called `name` as it is built; gives the
-    // status to end with.
-    int check(const std::string& name);
+    // Checks the tasks of the program called `name` as it is built (or the one
+    // task `only`, its number or its id); gives the status to end with.
+    int check(const std::string& name, const std::string& only = "");
     // The lists, until q or the end of the input.
     void choose_and_run();
 
@@ -171,7 +214,6 @@ private:
     Next check_and_wait(const Program& program);
     // Runs the program if it is there to run; false, with the reason said, when not.
     bool start(const Program& program, launcher::Ending& ending);
-    std::optional<std::size_t> step_of(const Program& program) const;
     // The command that runs this launcher, as a learner types it.
     std::string command() const;
 };
@@ -195,9 +237,14 @@ void Launcher::show_steps() const
         }
         screen << '\n';
     }
-    screen << "\nThe programs keep their files in " << collection_.working_folder().string()
-           << "\n\nType a step's number, or a program's name to run it"
-           << " (q leaves): ";
+    const std::filesystem::path& folder = collection_.working_folder();
+    if (launcher::can_be_made(folder)) {
+        screen << "\nThe programs keep their files in " << folder.string() << '\n';
+    } else {
+        screen << "\nThe folder for the programs' files, " << folder.string()
+               << ", cannot be made. " << way_on(command());
+    }
+    screen << "\nType a step's number, or a program's name to run it (q leaves): ";
     say(screen.str());
 }
 
@@ -216,9 +263,12 @@ void Launcher::show_step(const Step& step) const
         screen << "\n      " << program.idea
                << (program.kind == "window" ? " (a window program)" : "") << '\n';
     }
+    // After the last step, n goes back to all the steps.
+    const bool last = *step_ + 1 == collection_.steps().size();
     screen << "\nType a number to run it, s and a number to read its source,\n"
-           << "w and a number to watch it run, c and a number to check\n"
-           << "its tasks, n for the next step, b for all the steps, q to leave: ";
+           << "w or c and a number to watch it run or check its tasks,\n"
+           << (last ? "n or b for all the steps, q to leave: "
+                    : "n for the next step, b for all the steps, q to leave: ");
     say(screen.str());
 }
 
@@ -251,8 +301,12 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (answer == "q") {
         return Next::leave;
     }
-    // Enter alone, or b at the top, shows the steps again.
+    // Enter alone, or b at the top, shows the steps again; n goes on to the first step.
     if (answer.empty() || answer == "b") {
+        return Next::show_list;
+    }
+    if (answer == "n") {
+        step_ = 0;
         return Next::show_list;
     }
     if (auto number = number_in(answer, steps.size())) {
@@ -262,7 +316,7 @@ Next Launcher::answer_at_steps(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not a step or a program: type 1 to " + std::to_string(steps.size()) +
+    say(quoted(answer) + " is not a step or a program: type 1 to " + std::to_string(steps.size()) +
         ", a program's name such as " + collection_.programs().front().name + ", or q.\n");
     return Next::same_list;
 }
@@ -309,7 +363,7 @@ Next Launcher::answer_at_step(const std::string& answer)
     if (names_a_program(answer)) {
         return named(answer);
     }
-    say('"' + answer + "\" is not on this list: type 1 to " + std::to_string(step.programs.size()) +
+    say(quoted(answer) + " is not on this list: type 1 to " + std::to_string(step.programs.size()) +
         ", s, w or c and a number, a program's name, n, b or q.\n");
     return Next::same_list;
 }
@@ -327,8 +381,7 @@ Next Launcher::named(const std::string& answer)
 {
     const bool run_it = collection_.find(answer) != nullptr;
     const Program* program = collection_.find(run_it ? answer : trimmed(answer.substr(2)));
-    // After the program the list of its step comes back.
-    step_ = step_of(*program);
+    // After the program the list it was chosen from comes back.
     if (run_it) {
         return run_and_wait(*program);
     }
@@ -368,7 +421,7 @@ Next Launcher::check_and_wait(const Program& program)
     return Next::show_list;
 }
 
-int Launcher::check(const std::string& name)
+int Launcher::check(const std::string& name, const std::string& only)
 {
     const Program* program = collection_.find(name);
     if (program == nullptr) {
@@ -397,13 +450,15 @@ int Launcher::check(const std::string& name)
         return 1;
     }
     std::cout << "The tasks of " << program->name << ":\n" << std::flush;
+    std::vector<std::string> arguments = {"--check",
+                                          collection_.executable(*program).string(),
+                                          collection_.source_folder(*program).string()};
+    if (!only.empty()) {
+        arguments.push_back(only);
+    }
     try {
         const launcher::Ending ending =
-            launcher::run(*checker,
-                          collection_.source_folder(*program),
-                          {"--check",
-                           collection_.executable(*program).string(),
-                           collection_.source_folder(*program).string()});
+            launcher::run(*checker, collection_.source_folder(*program), arguments);
         return launcher::status_of(ending);
     } catch (const std::runtime_error& failure) {
         say("The tasks of " + program->name + " could not be checked: " + failure.what() + ".\n",
@@ -436,22 +491,22 @@ Next Launcher::watch(const Program& program)
     return Next::show_list;
 }
 
-std::optional<std::size_t> Launcher::step_of(const Program& program) const
-{
-    const auto& steps = collection_.steps();
-    for (std::size_t at = 0; at < steps.size(); ++at) {
-        if (steps[at].title == program.step) {
-            return at;
-        }
-    }
-    return std::nullopt;
-}
-
 bool Launcher::start(const Program& program, launcher::Ending& ending)
 {
     if (auto failure = collection_.build_failure(program)) {
-        std::cout << '\n' << program.name << " does not build. The compiler said:\n\n" << *failure;
-        say("\nMend the error, then ./play " + program.name + " builds and runs it again.\n");
+        const launcher::ScreenSize screen = launcher::screen_size();
+        const std::string heading =
+            launcher::fitted('\n' + program.name + " does not build: " + compiler_found(*failure) +
+                                 " What it said, a screen at a time:\n\n",
+                             screen);
+        std::cout << heading;
+        const auto heading_rows =
+            static_cast<int>(std::count(heading.begin(), heading.end(), '\n'));
+        if (launcher::page_text(
+                *failure, "the compiler's message", screen, std::cin, std::cout, heading_rows)) {
+            std::cout << '\n';
+        }
+        say("Mend the error, then ./play " + program.name + " builds and runs it again.\n");
         return false;
     }
     const std::filesystem::path executable = collection_.executable(program);
@@ -556,16 +611,16 @@ int main(int argc, char* argv[])
         say(help);
         return 0;
     }
-    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    const bool check = (argc == 3 || argc == 4) && std::string(argv[1]) == "--check";
     if ((argc > 2 && !check) || (argument.starts_with("-") && !check)) {
         std::cerr << "Usage: teaching-collection [PROGRAM]  (--help tells more)\n"
-                  << "       teaching-collection --check PROGRAM\n";
+                  << "       teaching-collection --check PROGRAM [TASK]\n";
         return 2;
     }
     try {
         Launcher launcher(Collection::around(launcher::own_path()));
         if (check) {
-            return launcher.check(argv[2]);
+            return launcher.check(argv[2], argc == 4 ? argv[3] : "");
         }
         if (argc == 2) {
             return launcher.run_alone(argument);

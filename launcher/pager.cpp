@@ -60,12 +60,15 @@ bool page(const std::string& title, const std::vector<SourceFile>& files, Screen
             if (at == 0) {
                 row = fitted(heading, screen);
             } else {
-                // A line wider than the screen goes on under its own text, not its number.
+                // A line wider than the screen goes on under its own text, broken at a
+                // space, each further row marked + where the numbers stand.
                 std::ostringstream numbered;
                 numbered << std::setw(number_width) << at << "  " << lines[at - 1];
+                const std::string mark =
+                    std::string(static_cast<std::size_t>(number_width - 1), ' ') + "+";
                 for (const std::string& part :
                      cut(numbered.str(), screen.columns, number_width + 2)) {
-                    row += (row.empty() ? "" : "\n") + part;
+                    row += row.empty() ? part : "\n" + mark + part.substr(mark.size());
                 }
             }
             const std::string where = at == 0 ? "next: " + heading
@@ -82,6 +85,35 @@ bool page(const std::string& title, const std::vector<SourceFile>& files, Screen
             out << row << '\n';
             rows_used += rows_of(row);
         }
+    }
+    return true;
+}
+
+bool page_text(const std::string& text, const std::string& what, ScreenSize screen,
+               std::istream& in, std::ostream& out, int rows_used)
+{
+    std::vector<std::string> lines;
+    std::istringstream input(text);
+    for (std::string line; std::getline(input, line);) {
+        lines.push_back(line);
+    }
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        std::string row;
+        const int indent =
+            static_cast<int>(std::min(lines[at].find_first_not_of(' '), lines[at].size()) + 2);
+        for (const std::string& part : cut(lines[at], screen.columns, indent)) {
+            row += (row.empty() ? "" : "\n") + part;
+        }
+        const std::string asked = question(
+            what + " line " + std::to_string(at) + " of " + std::to_string(lines.size()), screen);
+        if (rows_used > 0 && rows_used + rows_of(row) + rows_of(asked) > screen.rows) {
+            if (!go_on(in, out, asked)) {
+                return false;
+            }
+            rows_used = 0;
+        }
+        out << row << '\n';
+        rows_used += rows_of(row);
     }
     return true;
 }

@@ -17,4 +17,10 @@ namespace launcher {
 bool page(const std::string& title, const std::vector<SourceFile>& files, ScreenSize screen,
           std::istream& in, std::ostream& out);
 
+// Shows a text (what the compiler said) the same way: each line broken at spaces into
+// rows that fit, a screenful at a time; `what` names it in the question at the bottom.
+// `rows_used`: the rows of the screen that the text above it takes.
+bool page_text(const std::string& text, const std::string& what, ScreenSize screen,
+               std::istream& in, std::ostream& out, int rows_used = 0);
+
 }  // namespace launcher

@@ -113,12 +113,9 @@ std::string ending_in_words(const Program& program, const Ending& ending)
         return name + " ended normally " + status + ".";
     }
     // The statuses that a program gives a meaning of its own.
-    if (name == "roster_reader" && ending.status == 1) {
-        return name + " found no dragons.txt to read; roster_writer writes it " + status + ".";
-    }
-    if (name == "first_message_box" && (ending.status == 1 || ending.status == 2)) {
-        return name + " ended with the button " + (ending.status == 1 ? "OK" : "Cancel") +
-               " chosen " + status + ".";
+    if (const auto meaning = program.statuses.find(ending.status);
+        meaning != program.statuses.end()) {
+        return name + " " + meaning->second + " " + status + ".";
     }
     // Every console program ends with status 1 when its input ends before an answer.
     if (program.kind != "window" && ending.status == 1) {

@@ -78,11 +78,31 @@ int width_of(const std::string& text)
 std::vector<std::string> cut(const std::string& line, int columns, int indent)
 {
     indent = std::min(indent, columns / 2);
-    std::vector<std::string> rows{line.substr(0, bytes_of(line, columns))};
-    for (std::string rest = line.substr(rows.back().size()); !rest.empty();) {
-        const std::size_t bytes = bytes_of(rest, columns - indent);
-        rows.push_back(std::string(static_cast<std::size_t>(indent), ' ') + rest.substr(0, bytes));
+    std::vector<std::string> rows;
+    std::string rest = line;
+    for (int room = columns; !rest.empty(); room = columns - indent) {
+        std::size_t bytes = bytes_of(rest, room);
+        if (bytes < rest.size()) {
+            // Break after the last space of the row that follows some text of it, so
+            // that no word is split and no row is only the line's indentation; a word
+            // too long for a row of its own is cut where the row ends.
+            const std::size_t text = rest.find_first_not_of(' ');
+            const std::size_t space = rest.rfind(' ', bytes - 1);
+            if (space != std::string::npos && text != std::string::npos && space > text) {
+                const std::size_t word_end = std::min(rest.find(' ', space + 1), rest.size());
+                const std::string word = rest.substr(space + 1, word_end - space - 1);
+                if (width_of(word) <= columns - indent) {
+                    bytes = space + 1;
+                }
+            }
+        }
+        const std::string lead =
+            rows.empty() ? "" : std::string(static_cast<std::size_t>(indent), ' ');
+        rows.push_back(lead + rest.substr(0, bytes));
         rest.erase(0, bytes);
+    }
+    if (rows.empty()) {
+        rows.emplace_back();
     }
     return rows;
 }

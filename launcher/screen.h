@@ -20,8 +20,10 @@ int width_of(const std::string& text);
 // (a word too long for a row is cut); the rows after the first start with `indent` spaces.
 std::vector<std::string> wrapped(const std::string& line, int columns, int indent);
 
-// The line cut into rows of `columns` characters, as it is, spaces and all; the rows after
-// the first start with `indent` spaces (the pager's source lines).
+// The line in rows of at most `columns` characters, as it is, spaces and all: broken after
+// the last space that fits a row (a run without spaces too long for a row is cut), so that
+// the rows put together give the line again. The rows after the first start with `indent`
+// spaces (the pager's source lines, whose numbers stand in front of the first row).
 std::vector<std::string> cut(const std::string& line, int columns, int indent);
 
 // The text with every line wider than the screen wrapped under its own start (a line's

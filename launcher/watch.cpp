@@ -2,6 +2,8 @@
 // The form of a trace is told in testing/TRACES.md.
 #include "watch.h"
 
+#include "screen.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -26,7 +28,7 @@ namespace {
 
 constexpr int code_around = 3;  // lines shown before and after the current one
 constexpr std::size_t changed_rows = 3;
-constexpr std::size_t output_rows = 5;
+constexpr int output_rows = 5;
 
 // Tabs become spaces to the next multiple of 8, and the line is cut to `width`.
 std::string fitted(const std::string& text, int width)
@@ -72,6 +74,28 @@ std::string joined(const std::vector<std::string>& parts, const std::string& bet
 
 std::string assignment(const Json& entry);
 
+// A char array that holds a C string (its characters up to a '\0'), as its text in
+// quotes: "dragons.txt", not every character of its buffer. Empty when it holds none.
+std::string c_string_in(const Json& entry)
+{
+    if (!entry["type"].text().starts_with("char [") &&
+        !entry["type"].text().starts_with("const char [")) {
+        return "";
+    }
+    std::string text;
+    for (const Json& element : entry["elements"].elements()) {
+        const std::string character = element["value"].text();
+        if (character == "'\\0'" || character == "'\\000'") {
+            return '"' + text + '"';
+        }
+        if (character.size() < 3 || character.front() != '\'' || character.back() != '\'') {
+            return "";
+        }
+        text += character.substr(1, character.size() - 2);
+    }
+    return "";
+}
+
 // A value as the source would write it: text in quotes, a pointer with what it points
 // at, and for this the object itself rather than its address.
 std::string shown(const Json& entry)
@@ -79,6 +103,9 @@ std::string shown(const Json& entry)
     std::string value = entry["value"].text();
     if (entry["text"].truth()) {
         value = '"' + value + '"';
+    }
+    if (const std::string text = c_string_in(entry); !text.empty()) {
+        value = text;
     }
     if (entry["name"].text() == "this" && entry["members"].kind() == Json::Kind::array) {
         std::vector<std::string> members;
@@ -103,22 +130,83 @@ std::string shown(const Json& entry)
 
 std::string assignment(const Json& entry) { return entry["name"].text() + " = " + shown(entry); }
 
+// The variable called `name` among `variables`, or null.
+const Json* named(const Json& variables, const std::string& name)
+{
+    for (const Json& entry : variables.elements()) {
+        if (entry["name"].text() == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// What changed of a variable: for an object that was there before (`before`), each
+// member that changed, as the source names it (pair.first, or first_ for this's);
+// otherwise the whole variable.
+std::vector<std::string> changed_parts(const Json& entry, const Json* before)
+{
+    const Json& members = entry["members"];
+    if (before == nullptr || members.kind() != Json::Kind::array || members.size() == 0) {
+        return {assignment(entry)};
+    }
+    const std::string name = entry["name"].text();
+    const std::string prefix = name == "this" ? "" : name + '.';
+    std::vector<std::string> parts;
+    for (const Json& member : members.elements()) {
+        const Json* old = named((*before)["members"], member["name"].text());
+        if (old == nullptr || shown(*old) != shown(member)) {
+            parts.push_back(prefix + assignment(member));
+        }
+    }
+    return parts.empty() ? std::vector<std::string>{assignment(entry)} : parts;
+}
+
+// The frames of the step before `at` in the same call as `frame` of step `at`
+// (counted from the outermost call), or null.
+const Json* same_call_before(const Json& steps, std::size_t at, std::size_t frame)
+{
+    if (at == 0) {
+        return nullptr;
+    }
+    const Json& now = steps[at]["frames"];
+    const Json& then = steps[at - 1]["frames"];
+    const std::size_t depth = now.size() - frame;  // 1 for the outermost call
+    if (then.size() < depth) {
+        return nullptr;
+    }
+    const Json& call = then[then.size() - depth];
+    return call["function"].text() == now[frame]["function"].text() ? &call : nullptr;
+}
+
 // The changed variables of every frame, the innermost first, and the program-wide ones.
-std::vector<std::string> changes(const Json& step)
+std::vector<std::string> changes(const Json& steps, std::size_t at)
 {
     std::vector<std::string> found;
+    const Json& step = steps[at];
     const Json& frames = step["frames"];
-    for (std::size_t at = 0; at < frames.size(); ++at) {
-        const std::string owner = at == 0 ? "" : frames[at]["function"].text() + "'s ";
-        for (const Json& entry : frames[at]["variables"].elements()) {
-            if (entry["changed"].truth()) {
-                found.push_back(owner + assignment(entry));
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        const std::string owner = frame == 0 ? "" : frames[frame]["function"].text() + "'s ";
+        const Json* call_before = same_call_before(steps, at, frame);
+        for (const Json& entry : frames[frame]["variables"].elements()) {
+            if (!entry["changed"].truth()) {
+                continue;
+            }
+            const Json* before = call_before == nullptr
+                                     ? nullptr
+                                     : named((*call_before)["variables"], entry["name"].text());
+            for (const std::string& part : changed_parts(entry, before)) {
+                found.push_back(owner + part);
             }
         }
     }
     for (const Json& entry : step["globals"].elements()) {
         if (entry["changed"].truth()) {
-            found.push_back("the program's " + assignment(entry));
+            const Json* before =
+                at == 0 ? nullptr : named(steps[at - 1]["globals"], entry["name"].text());
+            for (const std::string& part : changed_parts(entry, before)) {
+                found.push_back("the program's " + part);
+            }
         }
     }
     return found;
@@ -133,11 +221,13 @@ std::string output_before(const Json& steps, std::size_t at)
     return output;
 }
 
-void show_output(std::ostream& screen, const std::string& output, int width)
+// The last `rows` lines of the output so far.
+void show_output(std::ostream& screen, const std::string& output, int width,
+                 std::size_t rows = static_cast<std::size_t>(output_rows))
 {
     const std::vector<std::string> lines = lines_of(output, true);
     screen << "Output so far" << (output.empty() ? ": nothing yet" : ":") << '\n';
-    const std::size_t first = lines.size() > output_rows ? lines.size() - output_rows : 0;
+    const std::size_t first = lines.size() > rows ? lines.size() - rows : 0;
     for (std::size_t line = first; line < lines.size(); ++line) {
         screen << fitted("| " + lines[line], width) << '\n';
     }
@@ -189,33 +279,54 @@ std::string watch_screen(const Json& trace, std::size_t at, ScreenSize screen)
     }
     out << '\n';
 
+    // What the step shows of the program's state, each part wrapped under its own start
+    // so that no value is cut; the output so far takes the rows that are left.
+    std::vector<std::string> state;
+    const auto add = [&state, width](const std::string& text, int indent) {
+        for (const std::string& row : cut(fitted(text, 1 << 20), width, indent)) {
+            state.push_back(row);
+        }
+    };
     std::vector<std::string> calls;
     for (std::size_t frame = frames.size(); frame-- > 0;) {
         calls.push_back(frames[frame]["function"].text());
     }
-    out << fitted("Calls: " + joined(calls, " > "), width) << '\n';
+    add("Calls: " + joined(calls, " > "), 7);
     std::vector<std::string> here;
     for (const Json& entry : frames[0]["variables"].elements()) {
         here.push_back(assignment(entry));
     }
-    out << fitted("Here: " + (here.empty() ? std::string("no variables yet") : joined(here, ", ")),
-                  width)
-        << '\n';
-    const std::vector<std::string> changed = changes(step);
+    add("Here: " + (here.empty() ? std::string("no variables yet") : joined(here, ", ")), 6);
+    const std::vector<std::string> changed = changes(steps, at);
     if (changed.empty()) {
-        out << "Changed: nothing\n";
+        add("Changed: nothing", 9);
     }
     for (std::size_t row = 0; row < changed.size() && row < changed_rows; ++row) {
         std::string text = (row == 0 ? "Changed: " : "         ") + changed[row];
         if (row + 1 == changed_rows && changed.size() > changed_rows) {
             text += " (and " + std::to_string(changed.size() - changed_rows) + " more)";
         }
-        out << fitted(text, width) << '\n';
+        add(text, 9);
     }
     if (!step["read"].is_null()) {
-        out << fitted("This line reads the answer: " + step["read"].text(), width) << '\n';
+        add("This line reads the answer: " + step["read"].text(), 4);
     }
-    show_output(out, output_before(steps, at), width);
+    // The rows so far (heading, code and blank lines), the output's heading, at least
+    // one row of it, and the prompt must fit; a state too long for that is cut.
+    const int above = 2 + 2 * code_around + 1 + 1;
+    const int room = std::max(1, screen.rows - above - 3);
+    if (static_cast<int>(state.size()) > room) {
+        state.resize(static_cast<std::size_t>(room));
+        state.back() = fitted(state.back() + " ...", width);
+    }
+    for (const std::string& row : state) {
+        out << row << '\n';
+    }
+    const int output_room = screen.rows - above - static_cast<int>(state.size()) - 2;
+    show_output(out,
+                output_before(steps, at),
+                width,
+                static_cast<std::size_t>(std::clamp<int>(output_room, 1, output_rows)));
     out << "Enter: next step, b: back, a number: that step, q: leave: ";
     return out.str();
 }
@@ -238,8 +349,10 @@ bool watch(const fs::path& file, ScreenSize screen, std::istream& in, std::ostre
     }
     const std::size_t count = trace["steps"].size();
     std::size_t at = 0;
+    std::string said;  // what the last answer was told, above the screen it leaves shown
     for (;;) {
-        out << '\n' << watch_screen(trace, at, screen) << std::flush;
+        out << '\n' << said << watch_screen(trace, at, screen) << std::flush;
+        said.clear();
         std::string answer;
         if (!std::getline(in, answer)) {
             out << '\n';
@@ -257,7 +370,12 @@ bool watch(const fs::path& file, ScreenSize screen, std::istream& in, std::ostre
         } else if (answer.find_first_not_of("0123456789") == std::string::npos &&
                    answer.size() < 9) {
             const std::size_t wanted = std::stoul(answer);
-            at = std::clamp<std::size_t>(wanted, 1, count) - 1;
+            if (wanted >= 1 && wanted <= count) {
+                at = wanted - 1;
+            } else {
+                said = "There is no step " + answer + ": the steps are 1 to " +
+                       std::to_string(count) + ".\n";
+            }
         }
     }
 }

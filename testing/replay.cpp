@@ -16,9 +16,9 @@
 //   replay --tasks FOLDER prints the tasks of a program's folder (tasks.tsv and
 //                         its checks) as one JSON object, for the web site; fails
 //                         when a task's `find` is not in its file
-//   replay --check PROGRAM FOLDER [ID]
-//                         plays the checks of the folder's tasks (or of task ID
-//                         alone) against PROGRAM, and tells for each whether it is
+//   replay --check PROGRAM FOLDER [TASK]
+//                         plays the checks of the folder's tasks (or of TASK alone,
+//                         its id or its number) against PROGRAM, and tells for each whether it is
 //                         done or where it first differs; testing/TASKS.md
 //   replay --faketime     prints where the build found libfaketime
 #include <ctime>
@@ -35,7 +35,7 @@ const char* const usage =
     "       replay --parse TRANSCRIPT\n"
     "       replay --list FOLDER...\n"
     "       replay --tasks FOLDER\n"
-    "       replay --check PROGRAM FOLDER [ID]\n"
+    "       replay --check PROGRAM FOLDER [TASK]\n"
     "       replay --record PROGRAM [--clock SECOND] ANSWER...\n"
     "       replay --faketime\n";
 
@@ -101,7 +101,8 @@ std::string indented(const std::string& text, const std::string& indent)
     return shifted;
 }
 
-// Checks the tasks of the folder (or the one task `only`) against the program,
+// Checks the tasks of the folder (or the one task `only`, its id or its number)
+// against the program,
 // each in the order of tasks.tsv: done, or the hint and its first difference.
 int check(const std::string& program, const std::string& folder, const std::string& only)
 {
@@ -114,7 +115,7 @@ int check(const std::string& program, const std::string& folder, const std::stri
     int done = 0;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         const harness::Task& task = tasks[i];
-        if (!only.empty() && task.id != only) {
+        if (!only.empty() && task.id != only && std::to_string(i + 1) != only) {
             continue;
         }
         ++played;

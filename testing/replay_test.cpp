@@ -189,4 +189,151 @@ TEST(Harness, ARunsSettingsReplaceOrRemoveInheritedOnes)
     EXPECT_NE(outcome.out.find("\nCOLLECTION_EMPTY=\n"), std::string::npos);
 }
 
+// A program's folder with tasks (testing/TASKS.md), in a temporary folder, and a
+// stand-in program that greets its answer and always writes Ann to roster.txt.
+class Tasks : public ::testing::Test {
+protected:
+    const std::filesystem::path top =
+        std::filesystem::temp_directory_path() / ("replay-tasks-" + std::to_string(getpid()));
+    const std::filesystem::path folder = top / "program";
+    const std::filesystem::path program = top / "stand-in";
+    const std::string heading = "# id\ttitle\thint\tfile\tfind\tchecks\n";
+    const std::string greet_row =
+        "greet\tMake it greet.\tThe greeting is one line.\tmain.cpp\t"
+        "greet();\tgreet.session\n";
+    const std::string roster_row =
+        "write-bob\tMake it write Bob to the roster.\tThe roster is "
+        "written last.\tmain.cpp\tint main\tnamed.session roster.session\n";
+
+    void SetUp() override
+    {
+        std::filesystem::remove_all(top);
+        write("program/main.cpp", "int main() { greet(); }\n");
+        write("program/tasks.tsv", heading + greet_row + roster_row);
+        write("program/tasks/greet.patch", "");
+        write("program/tasks/write-bob.patch", "");
+        write("program/tasks/greet.session",
+              "Name?\n\xC2\xAB"
+              "Ann\xC2\xBB\nHello Ann\n[exit 0]\n");
+        write("program/tasks/named.session",
+              "Name?\n\xC2\xAB"
+              "Bob\xC2\xBB\nHello Bob\n[exit 0]\n");
+        write("program/tasks/named.given/old.txt", "kept\n");
+        write("program/tasks/named.files/roster.txt", "Bob\n");
+        write("program/tasks/roster.session", "[exit 0]\n");
+        write("stand-in",
+              "#!/bin/sh\necho Name?\nread name\necho \"Hello $name\"\n"
+              "[ \"$(cat old.txt 2>/dev/null)\" = kept ] && echo Ann > roster.txt\nexit 0\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    void TearDown() override { std::filesystem::remove_all(top); }
+
+    void write(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories((top / name).parent_path());
+        std::ofstream(top / name, std::ios::binary) << text;
+    }
+
+    harness::Outcome replay(const std::vector<std::string>& arguments)
+    {
+        harness::Run run;
+        run.program = REPLAY_PATH;
+        run.arguments = arguments;
+        return harness::run(run);
+    }
+};
+
+// Each task done, or its hint, the first of its checks that failed with the answers
+// it types, and the first difference there (a file's, once the output matched).
+TEST_F(Tasks, CheckTellsEachTaskDoneOrItsFirstDifference)
+{
+    const harness::Outcome all = replay({"--check", program.string(), folder.string()});
+    EXPECT_EQ(all.out,
+              "Task 1: Make it greet.\n"
+              "  Done.\n"
+              "Task 2: Make it write Bob to the roster.\n"
+              "  Not done yet. Hint: The roster is written last.\n"
+              "  The check named.session, which types \xC2\xAB"
+              "Bob\xC2\xBB:\n"
+              "  roster.txt differs at byte 0 (line 1, column 1)\n"
+              "    expected: \"\" then \"Bob\\n\"\n"
+              "    actual:   \"\" then \"Ann\\n\"\n"
+              "Tasks done: 1 of 2.\n");
+    EXPECT_EQ(all.end(), "exit 1") << all.err;
+    for (const std::string task : {"1", "greet"}) {
+        const harness::Outcome one = replay({"--check", program.string(), folder.string(), task});
+        EXPECT_EQ(one.out, "Task 1: Make it greet.\n  Done.\nTasks done: 1 of 1.\n") << task;
+        EXPECT_EQ(one.end(), "exit 0") << task;
+    }
+    const harness::Outcome none = replay({"--check", program.string(), folder.string(), "3"});
+    EXPECT_EQ(none.err, folder.string() + " has no task 3\n");
+    EXPECT_EQ(none.end(), "exit 2");
+}
+
+TEST_F(Tasks, TheTasksAsJsonCarryTheChecksAndTheirFilesButNoPatch)
+{
+    const harness::Outcome outcome = replay({"--tasks", folder.string()});
+    EXPECT_EQ(outcome.end(), "exit 0") << outcome.err;
+    for (const std::string part :
+         {"{\"tasks\": [\n  {\"id\": \"greet\", \"title\": \"Make it greet.\", \"hint\": \"The "
+          "greeting is one line.\", \"file\": \"main.cpp\", \"find\": \"greet();\", \"checks\": "
+          "[\n    {\"name\": \"greet.session\", \"given\": {}, \"files\": {}, \"transcript\": "
+          "{\"name\": \"greet\", \"clock\": null, \"dialogue\": [{\"output_before\": \"Name?\\n\", "
+          "\"answer\": \"Ann\\n\"}], \"output_after\": \"Hello Ann\\n\", \"end\": \"exit 0\", ",
+          "{\"name\": \"named.session\", \"given\": {\"old.txt\": \"kept\\n\"}, \"files\": "
+          "{\"roster.txt\": \"Bob\\n\"}, \"transcript\": {\"name\": \"named\", ",
+          "{\"name\": \"roster.session\", \"given\": {}, \"files\": {}, "}) {
+        EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
+    }
+    EXPECT_EQ(outcome.out.find("patch"), std::string::npos);
+    // tasks/ holds no transcript of the program as it stands.
+    EXPECT_EQ(replay({"--list", folder.string()}).out, "");
+}
+
+TEST_F(Tasks, TasksNotAsTheyShouldBeAreRefusedWithTheirLine)
+{
+    const std::string row = "ok\tA title.\tA hint.\tmain.cpp\tint main\tgreet.session\n";
+    write("program/tasks/ok.patch", "");
+    const struct {
+        std::string tasks;
+        std::string reason;
+    } cases[] = {
+        {"# id\ttitle\n" + row, "tasks.tsv: the first line is not the heading"},
+        {heading + "ok\tA title.\tA hint.\tmain.cpp\tgreet.session\n",
+         "tasks.tsv, line 2: a row has 5 fields, not the 6 of the heading"},
+        {heading + "Greet_1\tA title.\tA hint.\tmain.cpp\tint main\tgreet.session\n",
+         "line 2: the id \"Greet_1\" is not lower-case words joined by dashes"},
+        {heading + "ok\tA title\tA hint.\tmain.cpp\tint main\tgreet.session\n",
+         "line 2: ok: its title and hint are sentences ended by a full stop"},
+        {heading + "ok\tA title.\tA hint.\tmain.cpp\tint main\tgone.session\n",
+         "line 2: the check gone.session is not a .session file in tasks/"},
+        {heading + row + "no-patch\tA title.\tA hint.\tmain.cpp\tint main\tgreet.session\n",
+         "line 3: no-patch: its reference change tasks/no-patch.patch is not there"},
+        {heading + row + row, "line 3: the id ok is there twice"},
+        {heading + "ok\tA title.\tA hint.\tmain.cpp\tabsent text\tgreet.session\n",
+         "the task ok: \"absent text\" is not in main.cpp"},
+        {heading, "tasks.tsv: it holds no task"},
+    };
+    for (const auto& c : cases) {
+        write("program/tasks.tsv", c.tasks);
+        const harness::Outcome outcome = replay({"--tasks", folder.string()});
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << c.reason << ": " << outcome.err;
+        EXPECT_EQ(outcome.end(), "exit 2") << c.reason;
+    }
+}
+
+// Where one text stops before the other, the report says so in words.
+TEST(Harness, AFirstDifferenceSaysWhichOutputEndedEarly)
+{
+    EXPECT_EQ(harness::first_difference("Hello World!!!\n", "Hello World!!!"),
+              "output differs at byte 14 (line 1, column 15)\n"
+              "  expected: \"Hello World!!!\" then \"\\n\"\n"
+              "  actual:   \"Hello World!!!\" and your program's output ends here");
+    EXPECT_EQ(harness::first_difference("Hi", "Hi there", "dragons.txt"),
+              "dragons.txt differs at byte 2 (line 1, column 3)\n"
+              "  expected: \"Hi\" and nothing more\n"
+              "  actual:   \"Hi\" then \" there\"");
+    EXPECT_EQ(harness::first_difference("same", "same"), "");
+}
+
 }  // namespace

@@ -130,7 +130,7 @@ std::string files_difference(const Check& check, const std::map<std::string, std
         if (found == left.end()) {
             return "your program left no " + name + " in its folder";
         }
-        const std::string difference = first_difference(content, found->second, name);
+        std::string difference = first_difference(content, found->second, name);
         if (!difference.empty()) {
             return difference;
         }
