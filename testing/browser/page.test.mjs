@@ -465,7 +465,7 @@ describe('changing a program in the page', () => {
     await page.close();
   });
 
-  test('nothing of the compiler is fetched before the learner runs a change', async () => {
+  test('the compiler is fetched at the first edit, with its bar, and never for a reader who does not edit', async () => {
     const page = await freshPage(shared.browser);
     await stubCompiler(page);
     const fetched = [];
@@ -474,9 +474,16 @@ describe('changing a program in the page', () => {
     await settled(page);
     await type(page, '1');
     await settled(page);
+    await page.locator('#source-files button', {hasText: 'common/choice_menu.cpp'}).click();
+    await page.locator('#source-files button', {hasText: 'main.cpp'}).click();
     await page.click('.cm-content');
-    await page.keyboard.type('// mine\n');
+    await page.keyboard.press('ArrowDown');
     assert.deepEqual(fetched.filter((path) => path.includes('/compiler/')), []);
+    assert.equal(await page.locator('#compiler-progress').isHidden(), true);
+    await page.keyboard.type('// mine\n');
+    await page.waitForSelector('#compiler-progress:not([hidden])');
+    assert.deepEqual(fetched.filter((path) => path.includes('/compiler/')), ['/compiler/client.js']);
+    await page.keyboard.type('// more\n');
     await page.click('#run-change');
     await page.waitForSelector('#compiler[data-state="compiling"]');
     assert.deepEqual(fetched.filter((path) => path.includes('/compiler/')), ['/compiler/client.js']);

@@ -71,9 +71,11 @@ export function siteAndBrowser() {
 }
 
 // A fresh page in a context of its own: its own shared folder, nothing left from
-// another test. Errors of the page fail the test that made it.
+// another test. Errors of the page fail the test that made it. The service
+// worker, which would keep the whole site in every context, is left out unless
+// asked for ({serviceWorkers: 'allow'}): the page works the same without it.
 export async function freshPage(browser, options = {}) {
-  const context = await browser.newContext(options);
+  const context = await browser.newContext({serviceWorkers: 'block', ...options});
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));

@@ -9,9 +9,11 @@
 // edited ([{name, text}], names as in the entry's sources); the other files of
 // the entry are fetched from the site as they are. The compiler itself is
 // fetched on the first compile (onProgress tells the bytes) and kept in the
-// browser's Cache Storage for the next visit. onState hears 'loading',
-// 'compiling', 'ready' (after a compile, or once loaded) and 'failed' (a
-// compile that gave errors, or a compiler that could not be loaded).
+// browser's Cache Storage for the next visit; prepare() fetches it at once,
+// ahead of the first compile. onState hears 'loading', 'compiling', 'ready'
+// (after a compile, or once loaded), 'failed' (a compile that gave errors, or
+// a compiler that could not be loaded) and 'idle' (a compiler fetched ahead
+// that could not be loaded: the first compile tries again, and says why).
 export class Compiler {
   constructor({onState = () => {}, onProgress = () => {}} = {}) {
     this.onState = onState;
@@ -31,6 +33,8 @@ export class Compiler {
         this.onProgress({loaded: data.loaded, total: data.total});
       } else if (data.type === 'compiling') {
         this.onState('compiling');
+      } else if (data.type === 'loaded') {
+        if (this.waiting.size === 0) this.onState(data.ok ? 'ready' : 'idle');
       } else if (data.type === 'result' || data.type === 'error') {
         const waiter = this.waiting.get(data.id);
         this.waiting.delete(data.id);
@@ -49,6 +53,12 @@ export class Compiler {
       this.waiting.clear();
       this.worker = null;
     };
+  }
+
+  // Fetches the compiler now, before anything is compiled.
+  prepare() {
+    this.start();
+    this.worker.postMessage({type: 'load'});
   }
 
   // The program's files: the edited ones given, the others as the site has them.

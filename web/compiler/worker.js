@@ -1,11 +1,13 @@
 // worker: the page's compiler, in a module Worker (see client.js). Loads clang
 // and lld in WebAssembly (@yowasp/clang, as patched and trimmed by build.js) on
-// its first compile, from the browser's Cache Storage when a visit before has
-// kept them, and compiles each program as the site's were built (toolchain.js).
+// its first compile (or ahead of it, when the page asks), from the browser's
+// Cache Storage when a visit before has kept them (the site's service worker
+// leaves these files to it), and compiles each program as the site's were
+// built (toolchain.js).
 import {buildProgram} from './toolchain.js';
 
 const CACHE = 'collection-compiler';
-let compiler = null;  // {runClang, manifest}, once loaded
+let compiler = null;  // loading it: a promise of {runClang, manifest}
 
 // The compiler's files, each kept in Cache Storage under its name and hash
 // (manifest.json), so a new build's files replace the old ones.
@@ -77,12 +79,26 @@ async function load() {
   return {runClang, manifest};
 }
 
+// The compiler, loaded once; asked again after a load that failed.
+function loaded() {
+  compiler ??= load().catch((error) => {
+    compiler = null;
+    throw error;
+  });
+  return compiler;
+}
+
 self.onmessage = async ({data}) => {
+  if (data.type === 'load') {
+    // Fetched ahead of the first compile (see client.js prepare).
+    postMessage({type: 'loaded', ok: await loaded().then(() => true, () => false)});
+    return;
+  }
   if (data.type !== 'compile') return;
   try {
-    compiler ??= await load();
+    const {runClang, manifest} = await loaded();
     postMessage({type: 'compiling'});
-    const built = await buildProgram(compiler.runClang, compiler.manifest, data.program, data.files);
+    const built = await buildProgram(runClang, manifest, data.program, data.files);
     // The program's own bytes, as an ArrayBuffer of its size.
     const result = {...built, wasm: built.wasm ? built.wasm.slice().buffer : null};
     postMessage({type: 'result', id: data.id, result}, result.wasm ? [result.wasm] : []);

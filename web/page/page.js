@@ -10,13 +10,17 @@
 // for has begun; source() and setSource(text) read and replace the first file's
 // text in the editor; runChange() does what Run my change does; watch() opens
 // Watch it run for the program on show, and resolves once its first step shows;
-// tasks() gives the program's tasks, [{id, title, done}], and check() does what
-// Check my change does, resolving with [{id, passed, difference}].
+// share() gives the link that Share copies (share.js), which opens the program
+// with the change in its editor: index.html#NAME?change=DATA; tasks() gives the
+// program's tasks, [{id, title, done}], and check() does what Check my change
+// does, resolving with [{id, passed, difference}].
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
 import {Terminal} from './terminal.js';
 import {SharedFolder} from './folder.js';
 import {SourceEditor} from './editor.js';
+import {addressFor, filesFrom, LONGEST} from './share.js';
+import {compilerKept, keepSite, offline, offlineWords} from './offline.js';
 import {TasksPanel, showDoneCounts} from './tasks.js';
 
 const byId = (id) => document.getElementById(id);
@@ -32,6 +36,7 @@ let current = null;    // the program on show
 let files = [];        // its files: {name, path, original, shared}
 let running = null;    // what runs in the terminal: {change, wasm}
 let compiler = null;   // the in-page compiler, once the learner has asked for it
+let fromLink = null;   // 'read' or 'damaged' while a link's change shows: nothing is kept
 const tasks = new TasksPanel(
     {panel: byId('tasks'), list: byId('task-list'), check: byId('check-change'), status: byId('check-status')},
     {edits: () => files.filter((file) => !file.shared).map((file) => ({...file, text: textOf(file)})),
@@ -99,15 +104,21 @@ function filterList() {
 // ---- the address ----
 
 // What the address asks for: #NAME, #NAME:L12, each with ?clock=SECOND, or
-// ?clock=SECOND#NAME.
+// ?clock=SECOND#NAME; #NAME?change=DATA, a change from a link.
 function requested() {
-  const [place, query] = decodeURIComponent(location.hash.slice(1)).split('?');
+  let hash = location.hash.slice(1);
+  try {
+    hash = decodeURIComponent(hash);
+  } catch (error) {
+    // A link cut or changed on its way: read as it stands.
+  }
+  const [place, query] = hash.split('?');
   const [name, mark] = place.split(':');
   const line = /^L(\d+)$/.exec(mark || '');
-  const clock = new URLSearchParams(query || '').get('clock') ??
-      new URLSearchParams(location.search).get('clock');
+  const asked = new URLSearchParams(query || '');
+  const clock = asked.get('clock') ?? new URLSearchParams(location.search).get('clock');
   return {name, line: line ? Number(line[1]) : null,
-    clock: clock !== null && /^\d+$/.test(clock) ? Number(clock) : null};
+    clock: clock !== null && /^\d+$/.test(clock) ? Number(clock) : null, change: asked.get('change')};
 }
 
 function showWelcome(unknownName) {
@@ -125,7 +136,7 @@ function showWelcome(unknownName) {
       'choose one from the list.' : '';
 }
 
-async function open({name, line, clock}) {
+async function open({name, line, clock, change = null}) {
   const program = catalogue.programs.find((entry) => entry.name === name);
   if (!program) {
     showWelcome(name);
@@ -155,12 +166,18 @@ async function open({name, line, clock}) {
   byId('end-input').hidden = program.kind === 'window';
   if (window.matchMedia('(max-width: 45rem)').matches) byId('program-menu').open = false;
   showMessages('');
-  setCompilerState(compiler ? 'ready' : 'idle');
+  // A compiler still being fetched goes on, with its bar.
+  setCompilerState(byId('compiler').dataset.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
   askOriginal(false);
   tasks.show(program);
   byId('readme').replaceChildren();
-  await showSources(program);
+  const linked = change === null ? null : await filesFrom(change,
+      program.sources.map((file) => file.name).filter((file) => !isShared(file)));
   if (current !== program) return;
+  fromLink = change === null ? null : linked ? 'read' : 'damaged';
+  await showSources(program, linked || (fromLink ? {} : null));
+  if (current !== program) return;
+  showLinkNote();
   run({change: false, wasm: null}, clock);
   focusRun();
   if (line !== null) markLine(files[0].name, line);
@@ -248,12 +265,14 @@ function controls(state) {
 
 const isShared = (name) => name.includes('/');
 
-async function showSources(program) {
+// The program's files in the editor: its own as the learner changed them, or
+// as `given` has them ({file name: text}, a link's change) when it is given.
+async function showSources(program, given = null) {
   const listed = [...program.sources.map((file) => ({...file, shared: isShared(file.name)})),
     ...(program.shared || []).map((file) => ({...file, shared: true}))];
   const texts = await Promise.all(listed.map((file) => fetchText(file.path)));
   if (current !== program) return;
-  const kept = storedChange(program.name);
+  const kept = given ?? storedChange(program.name);
   files = listed.map((file, index) => ({...file, original: texts[index]}));
   editor.load(files.map((file) => ({name: file.name, shared: file.shared,
     text: !file.shared && typeof kept[file.name] === 'string' ? kept[file.name] : file.original})));
@@ -310,12 +329,25 @@ function storedChange(name) {
   }
 }
 
+// The program's own files that differ from the original: {file name: text}.
+function changedFiles() {
+  const own = {};
+  for (const file of files) {
+    if (!file.shared && textOf(file) !== file.original) own[file.name] = textOf(file);
+  }
+  return own;
+}
+
 function changed() {
   if (!current) return;
-  const kept = {};
-  for (const file of files) {
-    if (!file.shared && textOf(file) !== file.original) kept[file.name] = textOf(file);
+  // The learner's first edit: the compiler comes while they go on typing.
+  if (!compiler && !offline()) startCompiler().then((started) => started.prepare?.(), () => {});
+  if (fromLink) {
+    // The learner's own change stays kept, unless they keep this one instead.
+    sayWhatRuns();
+    return;
   }
+  const kept = changedFiles();
   try {
     if (Object.keys(kept).length) localStorage.setItem(storageKey(current.name), JSON.stringify(kept));
     else localStorage.removeItem(storageKey(current.name));
@@ -357,21 +389,78 @@ function download() {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
+// ---- a change shared by a link ----
+
+// The link to the program on show with its change: what Share copies.
+async function shareLink() {
+  if (!current) throw new Error('There is no program on show to share.');
+  const address = await addressFor(current.name, changedFiles());
+  if (address.length > LONGEST) {
+    throw new Error(`Your change is too long for a link: it takes ${Math.ceil(address.length / 1024)} KB ` +
+        `of the address, and a link holds at most ${LONGEST / 1024} KB. Download the files to send them instead.`);
+  }
+  return `${location.href.split('#')[0]}#${address}`;
+}
+
+async function share() {
+  const status = byId('share-status');
+  let link;
+  try {
+    link = await shareLink();
+  } catch (error) {
+    status.textContent = error.message;
+    return;
+  }
+  const what = Object.keys(changedFiles()).length ?
+    `${current.name} with your change, which runs there with Run my change` :
+    `${current.name} as built: you have not changed it`;
+  try {
+    await navigator.clipboard.writeText(link);
+    status.textContent = `The link is on the clipboard: it opens ${what}.`;
+  } catch (error) {
+    status.textContent = 'The browser did not allow copying the link.';
+  }
+}
+
+// Says where the change in the editor came from, when it came with a link.
+function showLinkNote() {
+  byId('link-note').hidden = !fromLink;
+  byId('keep-link').hidden = fromLink !== 'read';
+  const yours = Object.keys(storedChange(current.name)).length ?
+    `Your own change to ${current.name} stays kept in this browser: choose ${current.name} in the list ` +
+      'to go back to it.' : '';
+  byId('link-words').textContent = fromLink === 'read' ?
+    `This change came with a link. It runs when you press Run my change; it is kept in this browser ` +
+      `only if you press Keep it as my change. ${yours}`.trim() :
+    fromLink === 'damaged' ? 'The link could not be read: it may have been cut or changed on its way. ' +
+      `The program is shown as built. ${yours}`.trim() : '';
+}
+
+function keepLinked() {
+  fromLink = null;
+  changed();
+  showLinkNote();
+  history.replaceState(null, '', `#${current.name}`);
+  editor.focus();
+}
+
 // ---- the compiler ----
 
 const COMPILER_WORDS = {
-  idle: 'The compiler is fetched the first time you run a change, and kept by your browser.',
+  idle: 'The compiler is fetched when you first change a program, and kept by your browser.',
   loading: 'Fetching the compiler ...',
   compiling: 'Compiling your change ...',
   ready: '',
   failed: '',
 };
 
+let changeAsked = false;  // Run my change pressed, its result not in yet
+
 function setCompilerState(state, words) {
   byId('compiler').dataset.state = state;
   byId('compiler-status').textContent = words ?? COMPILER_WORDS[state];
   if (state !== 'loading') byId('compiler-progress').hidden = true;
-  byId('run-change').disabled = state === 'loading' || state === 'compiling';
+  byId('run-change').disabled = changeAsked;
 }
 
 const megabytes = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
@@ -404,16 +493,24 @@ async function startCompiler() {
 async function compileChange(program) {
   const own = files.filter((file) => !file.shared).map((file) => ({name: file.name, text: textOf(file)}));
   showMessages('');
-  setCompilerState(compiler ? 'compiling' : 'loading');
+  if (!compiler && offline() && !await compilerKept()) {
+    setCompilerState('failed', 'You are offline, and the compiler has not been fetched yet: ' +
+        'try again once you are online.');
+    return {ok: false, messages: '', wasm: null};
+  }
+  changeAsked = true;
+  setCompilerState(compiler && byId('compiler').dataset.state !== 'loading' ? 'compiling' : 'loading');
   let result;
   try {
     result = await (await startCompiler()).compile(program, own);
   } catch (error) {
+    changeAsked = false;
     if (current === program) {
       setCompilerState('failed', `The compiler could not be started: ${error.message || error}`);
     }
     return {ok: false, messages: '', wasm: null};
   }
+  changeAsked = false;
   if (current !== program) return result;
   showMessages(result.messages || '');
   if (!result.ok) {
@@ -683,6 +780,8 @@ function wire() {
     byId('back-to-original').focus();
   });
   byId('download').addEventListener('click', download);
+  byId('share').addEventListener('click', share);
+  byId('keep-link').addEventListener('click', keepLinked);
   byId('watch-open').addEventListener('click', () => openWatch());
   byId('watch-close').addEventListener('click', () => closeWatch(true));
   for (const link of byId('switch').querySelectorAll('a')) {
@@ -695,6 +794,8 @@ function wire() {
     });
   }
   window.addEventListener('hashchange', () => open(requested()));
+  window.addEventListener('online', sayOffline);
+  window.addEventListener('offline', sayOffline);
   window.collection = {
     session: () => terminal.session(),
     get program() {
@@ -711,19 +812,29 @@ function wire() {
     },
     runChange,
     watch: openWatch,
+    share: shareLink,
     tasks: () => tasks.tasks(),
     check: () => tasks.check(),
   };
 }
 
+async function sayOffline() {
+  const words = await offlineWords();
+  byId('offline').hidden = words === '';
+  if (byId('offline').textContent !== words) byId('offline').textContent = words;
+}
+
 async function main() {
   wire();
+  sayOffline();
   catalogue = JSON.parse(await fetchText('catalogue.json'));
   showList();
   showFolder();
   const asked = requested();
   if (asked.name) await open(asked);
   else showWelcome(null);
+  // The rest of the site is kept once the page has what it shows first.
+  keepSite();
 }
 
 main();
