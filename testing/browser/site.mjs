@@ -2,9 +2,9 @@
 // Debian's Chromium through playwright-core, and plays a transcript in a page
 // as the native replay does: each answer typed only once the program waits.
 import {execFileSync} from 'node:child_process';
-import {createReadStream, existsSync, statSync} from 'node:fs';
+import {cpSync, createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {cpus} from 'node:os';
+import {cpus, tmpdir} from 'node:os';
 import {basename, dirname, extname, join, normalize, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {after, before} from 'node:test';
@@ -90,6 +90,21 @@ export async function accessibilityFindings(page) {
   return page.evaluate(async () => (await window.axe.run(document)).violations
       .filter((violation) => ['serious', 'critical'].includes(violation.impact))
       .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+}
+
+// The file of a program as a task's reference change leaves it: the patch
+// beside the program's tests (never in the site) applied to a copy of the
+// program's folder, as the build applies it. program: its catalogue entry.
+export function referenceChange(program, task) {
+  const folder = join(TOP, program.group, program.name);
+  const copy = mkdtempSync(join(tmpdir(), 'task-'));
+  try {
+    cpSync(folder, copy, {recursive: true});
+    execFileSync('patch', ['-p1', '--quiet', '-i', join(folder, 'tasks', `${task.id}.patch`)], {cwd: copy});
+    return readFileSync(join(copy, task.file), 'utf-8');
+  } finally {
+    rmSync(copy, {recursive: true, force: true});
+  }
 }
 
 // Every transcript of the collection, found and read by the collection's one

@@ -5,11 +5,11 @@
 // programs counts it.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
-import {cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
-import {accessibilityFindings, freshPage, open, REPLAY, settled, siteAndBrowser, SITE, TOP} from './site.mjs';
+import {accessibilityFindings, freshPage, open, referenceChange, REPLAY, settled, siteAndBrowser, SITE, TOP} from
+    './site.mjs';
 
 const shared = siteAndBrowser();
 
@@ -18,20 +18,6 @@ const COMPILE_TIME = 120000;
 
 const catalogue = JSON.parse(readFileSync(join(SITE, 'catalogue.json'), 'utf-8'));
 const entry = (name) => catalogue.programs.find((program) => program.name === name);
-
-// The file of the program as the task's reference change leaves it: the patch
-// applied to a copy of the program's folder, as the build applies it.
-function referenceChange(program, task) {
-  const folder = join(TOP, program.group, program.name);
-  const copy = mkdtempSync(join(tmpdir(), 'task-'));
-  try {
-    cpSync(folder, copy, {recursive: true});
-    execFileSync('patch', ['-p1', '--quiet', '-i', join(folder, 'tasks', `${task.id}.patch`)], {cwd: copy});
-    return readFileSync(join(copy, task.file), 'utf-8');
-  } finally {
-    rmSync(copy, {recursive: true, force: true});
-  }
-}
 
 // What the terminal's check (replay --check) says of each task of the program as
 // built natively, in build/ci: the lines under each task's "Not done yet.", as
