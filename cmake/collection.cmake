@@ -95,7 +95,7 @@ function(collection_program name)
   add_custom_target(${name}_sessions ALL
     COMMAND ${CMAKE_COMMAND} -D REPLAY=$<TARGET_FILE:replay> -D PROGRAM=$<TARGET_FILE:${name}>
       -D FOLDER=${CMAKE_CURRENT_SOURCE_DIR} -D NAME=${group}/${name} -D LABEL=${group}
-      -D TIMEOUT=${COLLECTION_TEST_TIMEOUT} -D OUTPUT=${sessions}
+      -D TIMEOUT=${COLLECTION_TEST_TIMEOUT} -D TOP=${PROJECT_SOURCE_DIR} -D OUTPUT=${sessions}
       -P ${PROJECT_SOURCE_DIR}/testing/session_tests.cmake
     COMMENT "The transcripts of ${name}"
     VERBATIM)

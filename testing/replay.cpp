@@ -18,8 +18,9 @@
 //                         when a task's `find` is not in its file
 //   replay --check PROGRAM FOLDER [TASK]
 //                         plays the checks of the folder's tasks (or of TASK alone,
-//                         its id or its number) against PROGRAM, and tells for each whether it is
-//                         done or where it first differs; testing/TASKS.md
+//                         its id or its number) against PROGRAM, and tells for each
+//                         whether it is done or where it first differs
+//                         (testing/TASKS.md)
 //   replay --faketime     prints where the build found libfaketime
 #include <ctime>
 #include <iostream>
@@ -102,8 +103,8 @@ std::string indented(const std::string& text, const std::string& indent)
 }
 
 // Checks the tasks of the folder (or the one task `only`, its id or its number)
-// against the program,
-// each in the order of tasks.tsv: done, or the hint and its first difference.
+// against the program, each in the order of tasks.tsv: done, or its hint and the
+// first difference.
 int check(const std::string& program, const std::string& folder, const std::string& only)
 {
     const std::vector<harness::Task> tasks = harness::tasks_in_folder(folder);

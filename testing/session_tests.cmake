@@ -2,7 +2,10 @@
 # folder against the program, for the files that the transcript player finds
 # there (replay --list). Run at every build of the tests:
 #   cmake -D REPLAY=... -D PROGRAM=... -D FOLDER=... -D NAME=group/name -D LABEL=group
-#         -D TIMEOUT=seconds -D OUTPUT=file -P session_tests.cmake
+#         -D TIMEOUT=seconds -D TOP=collection -D OUTPUT=file -P session_tests.cmake
+# Each test runs in the collection's folder (TOP) and names its transcript from there, so
+# that a failure's report names the file as the collection does
+# (fundamentals/hello_world/README.md).
 execute_process(COMMAND "${REPLAY}" --list "${FOLDER}"
   OUTPUT_VARIABLE files RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
@@ -17,8 +20,10 @@ foreach(file IN LISTS files)
     set(session readme)
   endif()
   set(test "${NAME}/session/${session}")
+  cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${TOP}" OUTPUT_VARIABLE named)
   string(APPEND tests
-    "add_test([==[${test}]==] [==[${REPLAY}]==] [==[${PROGRAM}]==] [==[${file}]==])\n"
-    "set_tests_properties([==[${test}]==] PROPERTIES LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT})\n")
+    "add_test([==[${test}]==] [==[${REPLAY}]==] [==[${PROGRAM}]==] [==[${named}]==])\n"
+    "set_tests_properties([==[${test}]==] PROPERTIES LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT}"
+    " WORKING_DIRECTORY [==[${TOP}]==])\n")
 endforeach()
 file(WRITE "${OUTPUT}" "${tests}")
