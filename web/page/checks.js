@@ -32,7 +32,7 @@ const continues = (byte) => (byte & 0xc0) === 0x80;  // a UTF-8 byte inside a ch
 // or '' when they are the same: the form of the terminal's report. `what` names
 // the text: the output, or a file the program left. The place is counted in
 // bytes, as natively; the parts shown are cut between characters.
-export function firstDifference(expected, actual, what = 'output') {
+function firstDifference(expected, actual, what = 'output') {
   let at = 0;
   while (at < expected.length && at < actual.length && expected[at] === actual[at]) at++;
   if (at === expected.length && at === actual.length) return '';
@@ -100,7 +100,7 @@ function filesDifference(check, left) {
 
 // Plays one check against the program; gives its first difference, or '' when
 // the run went as the check has it.
-export function playCheck(program, check, wasm) {
+function playCheck(program, check, wasm) {
   const {transcript} = check;
   const before = [];  // the whole output expected before each answer
   let written = '';
