@@ -69,7 +69,9 @@ describe('the tasks in the page', () => {
       // The terminal's run went on untouched.
       assert.equal(await page.locator('#terminal').getAttribute('data-state'), 'ended');
       assert.equal(await page.evaluate(() => window.collection.runs), 1);
-      // The README's list of the tasks gives way to them, under the source.
+      // The narrow screen's switch has a way to them; the README's list of them
+      // gives way to them, under the source.
+      assert.equal(await page.locator('#switch-tasks').getAttribute('hidden'), null);
       await page.waitForSelector('#readme .try-here');
       assert.equal(await page.locator('#readme li', {hasText: program.tasks[0].title}).count(), 0);
       await page.locator('#readme .try-here button').click();

@@ -38,7 +38,8 @@ let running = null;    // what runs in the terminal: {change, wasm}
 let compiler = null;   // the in-page compiler, once the learner has asked for it
 let fromLink = null;   // 'read' or 'damaged' while a link's change shows: nothing is kept
 const tasks = new TasksPanel(
-    {panel: byId('tasks'), list: byId('task-list'), check: byId('check-change'), status: byId('check-status')},
+    {panel: byId('tasks'), list: byId('task-list'), check: byId('check-change'), status: byId('check-status'),
+      link: byId('switch-tasks')},
     {edits: () => files.filter((file) => !file.shared).map((file) => ({...file, text: textOf(file)})),
       compile: (program) => compileChange(program), showPlace,
       checked: () => showDoneCounts(byId('program-list'), catalogue.programs)});
@@ -791,6 +792,7 @@ function wire() {
       heading.scrollIntoView();
       if (link.dataset.to === 'run') focusRun();
       else if (link.dataset.to === 'source') editor.focus();
+      else if (link.dataset.to === 'tasks') byId('check-change').focus();
     });
   }
   window.addEventListener('hashchange', () => open(requested()));

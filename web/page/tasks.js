@@ -46,7 +46,8 @@ export function showDoneCounts(list, programs) {
 }
 
 export class TasksPanel {
-  // elements: {panel, list, check, status}; page: {edits(), compile(program),
+  // elements: {panel, list, check, status, link}, link: the way to the panel
+  // from the parts' switch of a narrow screen; page: {edits(), compile(program),
   // showPlace(file, text), checked()}: the program's own files as the editor has
   // them ([{name, text, original}]), the compile of the editor's text (the
   // compiler's result), the place of a task's text marked in the editor (false
@@ -65,6 +66,7 @@ export class TasksPanel {
     this.program = program;
     const tasks = program?.tasks || [];
     this.elements.panel.hidden = tasks.length === 0;
+    this.elements.link.hidden = tasks.length === 0;
     this.elements.status.textContent = '';
     this.elements.list.replaceChildren(...tasks.map((task, index) => this.item(task, index)));
   }
