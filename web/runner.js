@@ -27,7 +27,7 @@ const decoder = new TextDecoder();
 
 // The system interface's error numbers that the runner gives.
 const ERRNO = {success: 0, badf: 8, exist: 20, inval: 28, isdir: 31, noent: 44, nosys: 52,
-  notdir: 54, spipe: 70};
+  notdir: 54, notsup: 58, spipe: 70};
 const FILETYPE = {characterDevice: 2, directory: 3, regularFile: 4};
 const FOLDER_FD = 3;  // the program's working folder, opened for it before main
 
@@ -251,8 +251,9 @@ const system = {
     const directory = openFlags & 2;
     const exclusive = openFlags & 4;
     const truncate = openFlags & 8;
-    if (name === '.') return directory || !create ? ERRNO.isdir : ERRNO.exist;
-    if (directory) return ERRNO.notdir;
+    // The folder cannot be opened to be listed (the runner has no fd_readdir).
+    if (name === '.') return directory ? ERRNO.notsup : create ? ERRNO.exist : ERRNO.isdir;
+    if (directory) return files.has(name) ? ERRNO.notdir : ERRNO.noent;
     if (!files.has(name)) {
       if (!create) return ERRNO.noent;
       files.set(name, {data: new Uint8Array(0), size: 0});

@@ -12,7 +12,6 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {before, describe, test} from 'node:test';
 import {SITE, TOP, difference, freshPage, inParallel, siteAndBrowser, transcripts} from './site.mjs';
-import {usesExceptions} from '../../web/compiler/toolchain.js';
 
 const shared = siteAndBrowser();
 const catalogue = JSON.parse(readFileSync(join(SITE, 'catalogue.json'), 'utf-8'));
@@ -124,16 +123,6 @@ describe('the page compiles every program into the program as built', () => {
   });
 });
 
-test('the programs the catalogue says catch exceptions are the ones compiled with them', () => {
-  const readText = (file) => ({text: readFileSync(join(SITE, file.path), 'utf-8')});
-  const compiledWith = catalogue.programs
-      .filter((program) => usesExceptions(program.sources.map(readText)))
-      .map((program) => program.name);
-  const told = catalogue.programs.filter((program) => program.traits.includes('exceptions'))
-      .map((program) => program.name);
-  assert.deepEqual(compiledWith, told);
-});
-
 describe('a change runs as a native build of it does', () => {
   let page;
   before(async () => {
@@ -206,6 +195,52 @@ describe('a change runs as a native build of it does', () => {
       // native one's, on standard error.)
       assert.equal(ran.out, expected.out);
       assert.equal(ran.end, expected.end);
+    });
+  }
+
+  // The page's library and system, told by what a change writes in the page
+  // (both streams, in order) and how it ends: as natively, but where the
+  // README says the browser differs.
+  const IN_THE_PAGE = [
+    {what: 'the filesystem operations copy a file, and throw a filesystem_error for one that is not there',
+      source: '#include <filesystem>\n#include <fstream>\n#include <iostream>\n#include <system_error>\n' +
+        'int main() {\n    std::ofstream("roster.txt") << "Smaug\\n";\n' +
+        '    std::filesystem::copy_file("roster.txt", "copy.txt");\n' +
+        '    std::cout << std::filesystem::file_size("copy.txt") << \'\\n\';\n    try {\n' +
+        '        std::cout << std::filesystem::file_size("lost.txt") << \'\\n\';\n' +
+        '    } catch (const std::filesystem::filesystem_error& failure) {\n' +
+        '        std::cout << (failure.code() == std::errc::no_such_file_or_directory) << \'\\n\';\n    }\n}\n',
+      text: /^6\n1\n$/, end: 'exit 0'},
+    {what: 'what the library throws and nothing catches ends in std::terminate, which names its type and what()',
+      source: '#include <iostream>\n#include <vector>\nint main() {\n    std::vector<int> scores(3);\n' +
+        '    std::cout << "before" << std::endl;\n    std::cout << scores.at(3) << \'\\n\';\n}\n',
+      text: /^before\nlibc\+\+abi: terminating due to uncaught exception of type std::out_of_range: vector\n/,
+      end: 'signal SIGABRT'},
+    {what: 'a thread that the page cannot start is refused with a std::system_error',
+      source: '#include <iostream>\n#include <system_error>\n#include <thread>\nint main() {\n    try {\n' +
+        '        std::thread helper([] {});\n        helper.join();\n' +
+        '    } catch (const std::system_error& error) {\n' +
+        '        std::cout << (error.code() == std::errc::not_supported) << \' \' << error.what() << \'\\n\';\n' +
+        '    }\n}\n',
+      text: /^1 thread constructor failed: Not supported\n$/, end: 'exit 0'},
+    {what: 'the folder, which the page cannot list, is refused with an error code and a filesystem_error',
+      source: '#include <filesystem>\n#include <iostream>\n#include <system_error>\nint main() {\n' +
+        '    std::error_code error;\n    std::filesystem::directory_iterator here(".", error);\n' +
+        '    std::cout << (error == std::errc::not_supported) << \'\\n\';\n    try {\n' +
+        '        std::filesystem::directory_iterator again(".");\n' +
+        '    } catch (const std::filesystem::filesystem_error& failure) {\n' +
+        '        std::cout << failure.what() << \'\\n\';\n    }\n}\n',
+      text: /^1\nfilesystem error: in directory_iterator::directory_iterator\(\.\.\.\): Not supported \["\."\]\n$/,
+      end: 'exit 0'},
+  ];
+  for (const change of IN_THE_PAGE) {
+    test(`in the page, ${change.what}`, async () => {
+      const compiled = await page.evaluate((files) => window.compile('hello_world', files),
+          [{name: 'main.cpp', text: change.source}]);
+      assert.ok(compiled.ok && !compiled.messages, compiled.messages);
+      const ran = await page.evaluate((options) => window.run(options), {name: 'hello_world'});
+      assert.match(ran.text, change.text);
+      assert.equal(ran.end, change.end);
     });
   }
 

@@ -11,7 +11,8 @@
 //                    to what the programs need, with the collection's own parts
 //                    built once: the precompiled standard headers, common/ and
 //                    the window stand-in as libraries, the C library's random
-//                    numbers; manifest.json says how a program is compiled
+//                    numbers, the C++ runtime with exception handling;
+//                    manifest.json says how a program is compiled
 //   SITE/programs/   NAME.wasm for every program of the catalogue
 // CACHE keeps what was built, by the hash of all it was made from, so a second
 // build compiles only what changed. WARNING... are the collection's warning flags
@@ -33,13 +34,14 @@ const TOP = join(HERE, '..', '..');
 const PACKAGE = join(TOP, 'node_modules', '@yowasp', 'clang', 'gen');
 
 // What of the published resources the programs need: the C++ and C libraries'
-// headers, the compiler's own generic headers, and the files a program links.
+// headers, the compiler's own generic headers, and the files a program links
+// (but the C++ libraries, which the collection builds with exceptions).
 const KEPT_RESOURCES = [
   /^include\/c\+\+\/v1(\/(?!__cxx03(\/|$)).*)?$/,
   /^include\/wasm32-wasip1(\/.*)?$/,
   /^include\/(__stddef|__stdarg|__float)\w*\.h$/,
   /^include\/(float|inttypes|iso646|limits|stdalign|stdarg|stdatomic|stdbool|stdckdint|stdcountof|stddef|stdint|stdnoreturn|tgmath|unwind|varargs|wasm_simd128)\.h$/,
-  /^lib\/wasm32-wasip1\/(crt1-command\.o|libc\.a|libc\+\+\.a|libc\+\+abi\.a)$/,
+  /^lib\/wasm32-wasip1\/(crt1-command\.o|libc\.a)$/,
   /^lib\/wasm32-unknown-wasip1\/libclang_rt\.builtins\.a$/,
 ];
 
@@ -155,7 +157,7 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
   if (existsSync(cached)) return readTar(new Uint8Array(readFileSync(cached)));
 
   const {runClang, runLLVM} = await loadCompiler(compiler, 'sysroot');
-  const options = [...manifest.language, ...manifest.warnings, '-fno-exceptions'];
+  const options = [...manifest.language, ...manifest.warnings];
   const outputs = [];
   let tree = await step(runClang, ['clang++', ...options, '-x', 'c++-header',
     `/usr/${COLLECTION}/standard_headers.h`, '-o', 'standard.pch'], {});
@@ -186,8 +188,8 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
 // The C++ runtime built with WebAssembly's exception handling (libc++, libc++abi
 // and the unwinder; web/compiler/exception-runtime makes it from LLVM's source,
 // where the published sysroot has them built without), and the catch around
-// main that ends an exception nothing catches in std::terminate. A program that
-// throws or catches links these before the compiler's own libc++.
+// main that ends an exception nothing catches in std::terminate. Every program
+// links these in place of the compiler's own C++ libraries.
 const EXCEPTION_RUNTIME = ['libc++.a', 'libc++abi.a', 'libunwind.a'];
 
 function exceptionRuntime(compiler) {
@@ -198,7 +200,7 @@ function exceptionRuntime(compiler) {
 }
 
 async function buildExceptionParts(runClang, manifest, runtime) {
-  const tree = await step(runClang, ['clang++', ...manifest.language, ...manifest.warnings, '-fwasm-exceptions',
+  const tree = await step(runClang, ['clang++', ...manifest.language, ...manifest.warnings,
     '-c', 'uncaught_exceptions.cpp', '-o', 'uncaught_exceptions.o'],
   {'uncaught_exceptions.cpp': readFileSync(join(HERE, 'uncaught_exceptions.cpp'), 'utf-8')});
   return [...runtime, {name: 'uncaught_exceptions.o', text: tree['uncaught_exceptions.o']}].map(({name, text}) =>
@@ -213,23 +215,20 @@ function manifestFor(warnings) {
   }
   return {
     // As the native build: C++20, the release build's optimisation for size,
-    // assertions as the release build has them; no exceptions unless caught.
-    language: ['-std=c++20', '-Os', '-DNDEBUG'],
+    // assertions as the release build has them, exceptions (WebAssembly's own
+    // exception handling) for every program and for all that it links.
+    language: ['-std=c++20', '-Os', '-DNDEBUG', '-fwasm-exceptions'],
     warnings,
-    // A program that throws or catches: WebAssembly's exception handling
-    // (compiled without the precompiled headers, which are made without), and
-    // the C++ runtime built with it in place of the compiler's, whose libc++
-    // gives only what the runtime's lacks (the filesystem operations); main
-    // inside a catch that calls std::terminate, which is exported for the
-    // runner to call for an exception thrown outside main.
-    exceptions: ['-fwasm-exceptions'],
     precompiled: `${root}/standard.pch`,
     libraries,
     // A program's stack as large as a desktop program may count on, and no names.
     link: ['-Wl,-z,stack-size=1048576', '-s'],
-    exceptionLink: ['-fwasm-exceptions', '-nostdlib++', `${root}/lib/exceptions/uncaught_exceptions.o`,
-      '-Wl,--wrap=__main_void', ...EXCEPTION_RUNTIME.map((name) => `${root}/lib/exceptions/${name}`), '-lc++',
-      '-Wl,--export-if-defined=_ZSt9terminatev'],
+    // The C++ runtime built with exception handling in place of the compiler's
+    // own (built without); main inside a catch that calls std::terminate, which
+    // is exported for the runner to call for an exception thrown outside main.
+    runtime: ['-fwasm-exceptions', '-nostdlib++', `${root}/lib/exceptions/uncaught_exceptions.o`,
+      '-Wl,--wrap=__main_void', ...EXCEPTION_RUNTIME.map((name) => `${root}/lib/exceptions/${name}`),
+      '-Wl,--export=_ZSt9terminatev'],
     always: [`${root}/lib/glibc_random.o`],
   };
 }

@@ -6,7 +6,9 @@
 // Everything the programs link beyond the source lies in the compiler's
 // resources under /usr/collection (see web/compiler/build.js and manifest.json):
 // the precompiled standard headers, the shared libraries (common/ and the
-// window stand-in) with their headers, and the C library's random numbers.
+// window stand-in) with their headers, the C library's random numbers, and the
+// C++ runtime built with WebAssembly's exception handling, with which every
+// program is compiled and linked.
 
 // Where a source file lies in the compiler's file tree. The names are those the
 // learner sees ("main.cpp", "../bow/bow.cpp"); a leading "../" stands for the
@@ -48,23 +50,11 @@ function collector() {
   return take;
 }
 
-// Whether the program throws or catches exceptions (a word of its code, not
-// of a comment or a literal): then it is compiled and linked with them.
-const COMMENTS_AND_LITERALS = /\/\/.*$|\/\*[\s\S]*?\*\/|"(\\.|[^"\\\n])*"|'(\\.|[^'\\\n])*'/gm;
-export function usesExceptions(files) {
-  return files.some(({text}) => /\b(throw|try|catch)\b/.test(text.replace(COMMENTS_AND_LITERALS, ' ')));
-}
-
-// The options of one program's compile: the language, the collection's warnings,
-// the precompiled headers (when the program is built without exceptions) and
-// the shared libraries' headers.
+// The options of one program's compile: the language (exceptions included),
+// the collection's warnings, the precompiled standard headers and the shared
+// libraries' headers.
 export function compileOptions(manifest, program, files) {
-  const options = [...manifest.language, ...manifest.warnings];
-  if (usesExceptions(files)) {
-    options.push(...manifest.exceptions);
-  } else {
-    options.push('-fno-exceptions', '-include-pch', manifest.precompiled);
-  }
+  const options = [...manifest.language, ...manifest.warnings, '-include-pch', manifest.precompiled];
   for (const library of program.libraries) {
     const found = manifest.libraries[library];
     if (found) options.push(`-I${found.include}`);
@@ -72,14 +62,13 @@ export function compileOptions(manifest, program, files) {
   return [...options, ...includeFolders(files)];
 }
 
-export function linkOptions(manifest, program, files) {
+export function linkOptions(manifest, program) {
   const options = [...manifest.link];
   for (const library of program.libraries) {
     const found = manifest.libraries[library];
     if (found) options.push(found.archive);
   }
-  options.push(...(usesExceptions(files) ? manifest.exceptionLink : []));
-  return [...options, ...manifest.always];
+  return [...options, ...manifest.runtime, ...manifest.always];
 }
 
 // The compiler names a header that it found beside the file including it as
@@ -105,7 +94,7 @@ export async function buildProgram(runClang, manifest, program, files) {
       tree = await runClang(['clang++', ...compile, '-c', name, '-o', object], tree, options);
       objects.push(object);
     }
-    tree = await runClang(['clang++', ...objects, ...linkOptions(manifest, program, files),
+    tree = await runClang(['clang++', ...objects, ...linkOptions(manifest, program),
       '-o', 'program.wasm'], tree, options);
   } catch (error) {
     if (!(error && typeof error.code === 'number')) throw error;
