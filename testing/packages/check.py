@@ -36,7 +36,9 @@ from pathlib import Path
 TOP = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(TOP / "scripts"))
 sys.path.insert(0, str(TOP / "testing" / "wine"))
+sys.path.insert(0, str(TOP / "testing"))
 import catalogue  # noqa: E402
+from checks import Checks  # noqa: E402
 import minefield_walk  # noqa: E402
 import notices  # noqa: E402
 import wine  # noqa: E402
@@ -47,24 +49,8 @@ ROSTER = ["Copper Dragon", "Bronze Dragon", "Silver Dragon", "Gold Dragon"]
 # Each library the window programs link, by the package that holds it.
 WINDOW_LIBRARIES = ["libsdl2-2.0-0", "libgtk-3-0", "libx11-6", "libc6", "libstdc++6"]
 
-counts = {"passed": 0, "failed": 0}
-
-
-def check(name, test):
-    """Runs one check: None from it means passed, any text is why it failed."""
-    began = time.monotonic()
-    try:
-        verdict = test()
-    except Exception as error:  # a check that breaks is a failed check
-        verdict = f"{type(error).__name__}: {error}"
-    took = f"({time.monotonic() - began:.1f} s)"
-    if verdict is None:
-        counts["passed"] += 1
-        print(f"ok   {name} {took}")
-    else:
-        counts["failed"] += 1
-        print(f"FAIL {name} {took}\n     " + verdict.rstrip().replace("\n", "\n     "))
-    sys.stdout.flush()
+checks = Checks()
+check = checks.check
 
 
 def missing(expected, present):
@@ -358,20 +344,21 @@ def check_zip(work):
 
         def stopped_with_ctrl_c():
             # In a terminal, as a learner's console is: Ctrl-C stops sum_two, the launcher
-            # says so (under wine the status is 0), and the list it brings back runs
-            # sum_two again. Its normal end then waits for Enter as ever: the q typed
-            # there goes back to the list, and only the next q leaves.
+            # says so (under wine the status is 0), and the list it brings back (the one
+            # sum_two was chosen from) runs sum_two again. Its normal end then waits for
+            # Enter as ever: the q typed there goes back to the list, and only the next q
+            # leaves.
             return wine.in_a_terminal(["wine", launcher], env, [
                 ("q leaves): ", "sum_two\r"),
                 ("Enter the first value to be summed:", "\x03"),
                 ("sum_two was stopped with Ctrl+C (status 0).\n"
                  "Press Enter to go back to the list.", "\r"),
-                ("q to leave: ", "sum_two\r"),
+                ("q leaves): ", "sum_two\r"),
                 ("Enter the first value to be summed:", "3\r"),
                 ("Enter the second:", "4\r"),
                 ("The sum is: 7\nsum_two ended normally (status 0).\n"
                  "Press Enter to go back to the list.", "q\r"),
-                ("q to leave: ", "q\r")])
+                ("q leaves): ", "q\r")])
 
         def alone():
             # What File Explorer does with the launcher run from inside the zip.
@@ -535,8 +522,7 @@ def main():
         check_deb(Path(work))
         check_zip(Path(work))
     print(f"The package checks took {time.monotonic() - began:.0f} s.")
-    print(f"{counts['passed']} passed, {counts['failed']} failed")
-    return 1 if counts["failed"] else 0
+    return checks.summary()
 
 
 sys.exit(main())

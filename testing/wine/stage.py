@@ -37,7 +37,9 @@ from pathlib import Path
 TOP = Path(__file__).resolve().parents[2]
 BUILD = TOP / "build" / "windows"
 sys.path.insert(0, str(TOP / "scripts"))
+sys.path.insert(0, str(TOP / "testing"))
 import catalogue as collection_catalogue  # noqa: E402
+from checks import Checks  # noqa: E402
 import minefield_walk  # noqa: E402
 import wine  # noqa: E402
 WORK = BUILD / "wine-stage"  # wrappers, Windows transcripts, screenshots, logs
@@ -58,37 +60,8 @@ SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "shell32.dll", "use
 # ---------------------------------------------------------------- results
 
 
-class Results:
-    def __init__(self):
-        self.lock = threading.Lock()
-        self.counts = {"passed": 0, "failed": 0, "skipped": 0}
-
-    def record(self, name, outcome, detail=""):
-        with self.lock:
-            self.counts[outcome] += 1
-            mark = {"passed": "ok  ", "failed": "FAIL", "skipped": "skip"}[outcome]
-            print(f"{mark} {name}" + (f": {detail}" if detail and outcome == "skipped" else ""))
-            if outcome == "failed" and detail:
-                print("     " + detail.rstrip().replace("\n", "\n     "))
-            sys.stdout.flush()
-
-
-results = Results()
-
-
-def check(name, test):
-    """Runs one check: it returns None when it passed, "skip: why" when skipped,
-    and any other text as the reason it failed."""
-    try:
-        verdict = test()
-    except Exception as error:  # a check that breaks is a failed check
-        verdict = f"{type(error).__name__}: {error}"
-    if verdict is None:
-        results.record(name, "passed")
-    elif verdict.startswith("skip: "):
-        results.record(name, "skipped", verdict[len("skip: "):])
-    else:
-        results.record(name, "failed", verdict)
+results = Checks()
+check = results.check
 
 
 def shown(data):
@@ -707,10 +680,8 @@ def main():
     # so that its desktop belongs to that display.
     window_checks(programs)
 
-    counts = results.counts
     print(f"The Windows stage took {time.monotonic() - began:.0f} s; screenshots are in {WORK}.")
-    print(f"{counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped")
-    return 1 if counts["failed"] else 0
+    return results.summary()
 
 
 sys.exit(main())
