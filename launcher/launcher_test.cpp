@@ -209,7 +209,8 @@ TEST_F(Collection, EveryEndIsToldInWordsWithItsStatus)
          "minefield ended by abort, as this program means to (SIGABRT).\n",
          "exit 134"},
         {"crash",
-         "\n\ncrash crashed: it touched memory that is not its own (SIGSEGV).\n",
+         "\n\ncrash crashed: it used memory that is not its own, or a recursion too deep for the "
+         "stack (SIGSEGV).\n",
          "exit 139"},
         {"first_message_box",
          "\n\nfirst_message_box ended with the button Cancel chosen (status 2).\n",

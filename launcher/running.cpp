@@ -19,6 +19,8 @@
 #include <cerrno>
 #endif
 
+#include "ending_words.h"
+
 namespace launcher {
 
 namespace {
@@ -61,22 +63,36 @@ std::string signal_name(int number)
     }
 }
 
-// What the signal means for a learner, without the signal's name.
-std::string signal_in_words(int number)
+// What an ending means for a learner (endings.tsv): for a signal's name, "aborts" or
+// "other", the words that follow the program's name.
+std::string words_for(const std::string& ending)
 {
-    switch (number) {
-    case SIGINT:
-        return "was stopped with Ctrl+C";
-    case SIGABRT:
-        return "ended by abort";
-    case SIGSEGV:
-        return "crashed: it touched memory that is not its own";
-    case SIGFPE:
-        return "crashed: an arithmetic error, such as a division by zero";
+    for (const EndingWords& entry : ending_words) {
+        if (ending == entry.ending) {
+            return entry.words;
+        }
+    }
+    return words_for("other");  // (which the build makes sure endings.tsv has)
+}
+
+#ifdef _WIN32
+// The signal that stands for the exception a Windows program crashed with, "" for another.
+std::string signal_of_crash(unsigned code)
+{
+    switch (code) {
+    case 0xC0000005U:  // an access violation
+    case 0xC00000FDU:  // a stack overflow
+        return "SIGSEGV";
+    case 0xC0000094U:  // an integer division by zero
+    case 0xC0000095U:  // an integer overflow
+        return "SIGFPE";
+    case 0xC000001DU:  // an illegal instruction
+        return "SIGILL";
     default:
-        return "was ended by a signal";
+        return "";
     }
 }
+#endif
 
 }  // namespace
 
@@ -86,11 +102,11 @@ std::string ending_in_words(const Program& program, const Ending& ending)
     if (is_abort(ending) && aborts_by_design(program)) {
         const std::string status = ending.by_signal ? signal_name(ending.status)
                                                     : "status " + std::to_string(ending.status);
-        return name + " ended by abort, as this program means to (" + status + ").";
+        return name + " " + words_for("aborts") + " (" + status + ").";
     }
     if (ending.by_signal) {
-        return name + " " + signal_in_words(ending.status) + " (" + signal_name(ending.status) +
-               ").";
+        return name + " " + words_for(signal_name(ending.status)) + " (" +
+               signal_name(ending.status) + ").";
     }
 #ifdef _WIN32
     // Ctrl+C ends a console program with STATUS_CONTROL_C_EXIT; under wine, with status 0.
@@ -101,11 +117,13 @@ std::string ending_in_words(const Program& program, const Ending& ending)
         return name + " was stopped with Ctrl+C (status 0).";
     }
     // A Windows program that crashes ends with the code of the exception that stopped it,
-    // 0xC0000005 for memory that is not its own.
+    // 0xC0000005 for memory that is not its own: told as the signal it stands for.
     if (ending.status < 0) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(ending.status));
-        return name + " crashed (status " + code + ").";
+        const std::string signal = signal_of_crash(static_cast<unsigned>(ending.status));
+        return name + " " + (signal.empty() ? std::string("crashed") : words_for(signal)) +
+               " (status " + code + ").";
     }
 #endif
     const std::string status = "(status " + std::to_string(ending.status) + ")";

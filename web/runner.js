@@ -10,7 +10,10 @@
 //                   {type: 'box-answer', answer}              'ok' or 'cancel'
 // The worker sends: {type: 'output', stream: 1 | 2, bytes}    as the program writes
 //                   {type: 'waiting', files} / {type: 'running'}  around every wait for input
-//                   {type: 'ended', end, files}               'exit N' or 'signal SIGNAME'
+//                   {type: 'ended', end, why, files}          end: 'exit N' or 'signal SIGNAME';
+//                                                why: where the browser differs in how
+//                                                it ended ('stack', 'unreachable',
+//                                                'uncaught', 'memory'), or null
 //                   {type: 'window', op, surface, ...}        a window opens, changes, closes
 //                   {type: 'dialog', text, caption, buttons, icon}  a message box to show
 //
@@ -206,6 +209,12 @@ const system = {
     finish(`exit ${status}`);
     return new Promise(() => {});
   },
+  // A signal the program raised (web/compiler/endings.cpp: abort, a null
+  // pointer) ends it in the same way.
+  proc_raise(signal) {
+    finish(`signal ${SIGNALS[signal] ?? signal}`, signal === 6 ? abortReason() : null);
+    return new Promise(() => {});
+  },
   sched_yield: () => ERRNO.success,
   fd_prestat_get(fd, pointer) {
     if (fd !== FOLDER_FD) return ERRNO.badf;
@@ -283,6 +292,7 @@ const system = {
     return ERRNO.success;
   },
   fd_write(fd, list, count, writtenPointer) {
+    if (fd === 2) keepErrorTail(list, count);
     if (fd === 1 || fd === 2) {
       view().setUint32(writtenPointer, output(fd, list, count), true);
       return ERRNO.success;
@@ -426,7 +436,8 @@ function cString(pointer) {
 }
 
 // The calls that may wait; each suspends the program until its promise is kept.
-const WAITING = {wasi_snapshot_preview1: ['fd_read', 'proc_exit'], canvas: ['wait', 'message_box']};
+const WAITING = {wasi_snapshot_preview1: ['fd_read', 'proc_exit', 'proc_raise'],
+  canvas: ['wait', 'message_box']};
 
 function importsFor(module) {
   const given = {wasi_snapshot_preview1: system, canvas};
@@ -445,19 +456,58 @@ function importsFor(module) {
 
 let programName = 'program';
 
-function finish(end) {
+function finish(end, why = null) {
   if (finished) return;
   finished = true;
-  postMessage({type: 'ended', end, files: folderFiles()});
+  postMessage({type: 'ended', end, why, files: folderFiles()});
 }
 
-// How a run that did not return ends: an abort (the trap that abort() and a
-// failed assertion end in) or a crash, as the signals of a native run.
-function ending(error) {
-  if (error instanceof WebAssembly.RuntimeError && /unreachable/i.test(error.message)) {
-    return 'signal SIGABRT';
+// The signals by their numbers, as on Linux and in the system interface.
+const SIGNALS = {4: 'SIGILL', 6: 'SIGABRT', 8: 'SIGFPE', 11: 'SIGSEGV'};
+
+// The end of what the program wrote to standard error, where the C++ runtime
+// says why it aborts.
+let errorTail = '';
+
+function keepErrorTail(list, count) {
+  for (const {pointer, length} of pieces(list, count)) {
+    const kept = Math.min(length, 1024);
+    errorTail = (errorTail + textAt(pointer + length - kept, kept)).slice(-1024);
   }
-  return 'signal SIGSEGV';
+}
+
+// Why a program aborts, where the browser differs from a native build: an
+// exception that nothing caught (the runtime's message, as LLVM's library
+// words it, or as GNU's does), or the memory that ran out.
+function abortReason() {
+  const uncaught = /terminating due to uncaught exception of type ([\w:]*\w)|terminate called after throwing an instance of '([^']+)'/
+      .exec(errorTail);
+  if (!uncaught) return null;
+  return (uncaught[1] ?? uncaught[2]) === 'std::bad_alloc' ? 'memory' : 'uncaught';
+}
+
+// Whether the program's calls went deeper than the browser's stack for them:
+// a RangeError in Chromium, an InternalError in Firefox.
+const stackExhausted = (error) => (error instanceof RangeError && /call stack/i.test(error.message)) ||
+  (error?.name === 'InternalError' && /too much recursion/i.test(error.message));
+
+// The traps of WebAssembly, as Chromium and Firefox word them, and the signal a
+// native run gets where it stops so.
+const TRAPS = [
+  [/divide by zero|divide result unrepresentable|integer overflow/i, 'SIGFPE'],
+  [/out of bounds/i, 'SIGSEGV'],
+  // What the compiler puts where code must never run (abort() raises SIGABRT).
+  [/unreachable/i, 'SIGILL'],
+];
+
+// How a run that did not return ends: a trap, or calls deeper than the browser
+// allows, as the signal of a native run; {end, why}.
+function ending(error) {
+  if (stackExhausted(error)) return {end: 'signal SIGSEGV', why: 'stack'};
+  const trap = error instanceof WebAssembly.RuntimeError &&
+    TRAPS.find(([words]) => words.test(error.message));
+  const signal = trap ? trap[1] : 'SIGSEGV';
+  return {end: `signal ${signal}`, why: signal === 'SIGILL' ? 'unreachable' : null};
 }
 
 // An exception that nothing caught reaches the runner only where the program's
@@ -469,13 +519,13 @@ async function uncaught(instance) {
   if (typeof terminate !== 'function') {
     postMessage({type: 'output', stream: 2,
       bytes: encoder.encode('terminate called after an exception that nothing caught\n')});
-    return 'signal SIGABRT';
+    return {end: 'signal SIGABRT', why: 'uncaught'};
   }
   try {
     await WebAssembly.promising(terminate)();
-    return 'signal SIGABRT';
+    return {end: 'signal SIGABRT', why: 'uncaught'};
   } catch (error) {
-    return error instanceof WebAssembly.Exception ? 'signal SIGABRT' : ending(error);
+    return error instanceof WebAssembly.Exception ? {end: 'signal SIGABRT', why: 'uncaught'} : ending(error);
   }
 }
 
@@ -507,7 +557,8 @@ async function start({program, clock, files: given, wasm}) {
     await WebAssembly.promising(instance.exports._start)();
     finish('exit 0');
   } catch (error) {
-    finish(error instanceof WebAssembly.Exception ? await uncaught(instance) : ending(error));
+    const {end, why} = error instanceof WebAssembly.Exception ? await uncaught(instance) : ending(error);
+    finish(end, why);
   }
 }
 

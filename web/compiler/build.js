@@ -149,6 +149,8 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
   }
   const random = readFileSync(join(TOP, 'web', 'glibc_random.cpp'), 'utf-8');
   inputs.push(random);
+  const endings = readFileSync(join(HERE, 'endings.cpp'), 'utf-8');
+  inputs.push(endings);
   const runtime = exceptionRuntime(compiler);
   inputs.push(readFileSync(join(HERE, 'uncaught_exceptions.cpp')));
   for (const {name, text} of runtime) inputs.push(name, text);
@@ -167,6 +169,9 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
   tree = await step(runClang, ['clang++', ...compile, '-c', 'glibc_random.cpp', '-o', 'glibc_random.o'],
       {'glibc_random.cpp': random, 'standard.pch': precompiled});
   outputs.push({name: 'lib/glibc_random.o', text: tree['glibc_random.o']});
+  tree = await step(runClang, ['clang++', ...options, '-c', 'endings.cpp', '-o', 'endings.o'],
+      {'endings.cpp': endings});
+  outputs.push({name: 'lib/endings.o', text: tree['endings.o']});
   for (const [name, library] of Object.entries(LIBRARIES)) {
     tree = {...treeWith(libraryFiles[name]), 'standard.pch': precompiled};
     const objects = [];
@@ -216,20 +221,24 @@ function manifestFor(warnings) {
   return {
     // As the native build: C++20, the release build's optimisation for size,
     // assertions as the release build has them, exceptions (WebAssembly's own
-    // exception handling) for every program and for all that it links.
-    language: ['-std=c++20', '-Os', '-DNDEBUG', '-fwasm-exceptions'],
+    // exception handling) for every program and for all that it links; a use of
+    // a null pointer ends the program as natively (web/compiler/endings.cpp).
+    language: ['-std=c++20', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-fsanitize=null,pointer-overflow',
+      '-fsanitize-minimal-runtime', '-fno-sanitize-recover=all'],
     warnings,
     precompiled: `${root}/standard.pch`,
     libraries,
-    // A program's stack as large as a desktop program may count on, and no names.
-    link: ['-Wl,-z,stack-size=1048576', '-s'],
+    // A program's stack as large as a native one (8 MB), first in its memory, so
+    // that a stack that overflows runs out of the memory, not over the program's
+    // data; and no names.
+    link: ['-Wl,-z,stack-size=8388608', '-Wl,--stack-first', '-s'],
     // The C++ runtime built with exception handling in place of the compiler's
     // own (built without); main inside a catch that calls std::terminate, which
     // is exported for the runner to call for an exception thrown outside main.
     runtime: ['-fwasm-exceptions', '-nostdlib++', `${root}/lib/exceptions/uncaught_exceptions.o`,
       '-Wl,--wrap=__main_void', ...EXCEPTION_RUNTIME.map((name) => `${root}/lib/exceptions/${name}`),
       '-Wl,--export=_ZSt9terminatev'],
-    always: [`${root}/lib/glibc_random.o`],
+    always: [`${root}/lib/glibc_random.o`, `${root}/lib/endings.o`],
   };
 }
 

@@ -830,6 +830,8 @@ async function main() {
   wire();
   sayOffline();
   catalogue = JSON.parse(await fetchText('catalogue.json'));
+  terminal.endings = catalogue.endings;
+  terminal.differences = catalogue.differences;
   showList();
   showFolder();
   const asked = requested();

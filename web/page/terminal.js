@@ -11,16 +11,41 @@ import {WindowArea} from './windows.js';
 const BLOCK_LINES = 200;        // lines in one block of the screen
 const BLOCK_CHARACTERS = 16384; // or characters, for output with few line breaks
 
-export function endingInWords(end, byDesign) {
+// The line after a run's ending. `words` says what each ending means, as the
+// launcher says it (endings.tsv, in the catalogue): by a signal's name,
+// `aborts` for a program whose abort is its lesson, `other` for another signal.
+export function endingInWords(end, byDesign, words) {
   if (end === null) return 'You stopped the program.';
   if (end === 'exit 0') return 'The program ended normally, with exit status 0.';
-  if (end === 'signal SIGABRT') {
-    return byDesign ? 'The program ended by abort, as this program means to.' :
-      'The program ended abnormally: it aborted itself (the abort signal).';
+  const signal = /^signal (\w+)$/.exec(end);
+  if (signal) {
+    const told = byDesign && signal[1] === 'SIGABRT' ? words.aborts : words[signal[1]] ?? words.other;
+    return `The program ${told}.`;
   }
   const status = /^exit (\d+)$/.exec(end);
   if (status) return `The program ended with exit status ${status[1]}.`;
   return `The program ended: ${end}.`;
+}
+
+// Where the browser differs in how a run ended (the runner's `why`), as the
+// README's "Where the browser differs" says it, under these titles.
+const DIFFERENCES = {stack: 'Recursion', unreachable: 'Code that must never run',
+  uncaught: 'An exception that nothing catches', memory: 'Memory'};
+
+// A line of the README, as text nodes: its `code` as code, its **bold** as bold.
+function readmeLine(markdown) {
+  const line = document.createElement('span');
+  line.className = 'difference';
+  markdown.split('`').forEach((part, index) => {
+    if (index % 2 === 1) {
+      line.append(Object.assign(document.createElement('code'), {textContent: part}));
+      return;
+    }
+    part.split('**').forEach((words, inner) => {
+      line.append(inner % 2 === 1 ? Object.assign(document.createElement('strong'), {textContent: words}) : words);
+    });
+  });
+  return line;
 }
 
 export class Terminal {
@@ -34,6 +59,9 @@ export class Terminal {
     this.onChange = () => {};
     this.pending = [];  // [kind, text] written since the last frame
     this.frame = null;
+    // What the endings mean and where the browser differs (from the catalogue).
+    this.endings = {};
+    this.differences = {};
   }
 
   get state() {
@@ -95,7 +123,7 @@ export class Terminal {
         break;
       case 'ended':
         this.folder.replace(message.files);
-        this.finish(message.end);
+        this.finish(message.end, message.why);
         break;
       case 'window':
         this.windows.handle(message);
@@ -222,7 +250,8 @@ export class Terminal {
     if (report && this.state !== 'ended') this.finish(null);
   }
 
-  finish(end) {
+  // `why`: where the browser differs in this ending, when it does (see runner.js).
+  finish(end, why = null) {
     this.end = end;
     for (const stream of [1, 2]) this.show(stream, this.decoders[stream].decode());
     if (this.worker) {
@@ -232,7 +261,9 @@ export class Terminal {
     this.windows.reset(() => {});
     const mark = document.createElement('code');
     mark.textContent = end === null ? '[stopped]' : `[${end}]`;
-    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end, this.abortsByDesign)}`);
+    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end, this.abortsByDesign, this.endings)}`);
+    const difference = this.differences[DIFFERENCES[why]];
+    if (difference) this.elements.ending.append(readmeLine(difference));
     this.setState('ended');
   }
 
