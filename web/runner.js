@@ -14,6 +14,7 @@
 //                                                why: where the browser differs in how
 //                                                it ended ('stack', 'unreachable',
 //                                                'uncaught', 'memory'), or null
+//                   {type: 'refused'}                         no run: the browser cannot pause one
 //                   {type: 'window', op, surface, ...}        a window opens, changes, closes
 //                   {type: 'dialog', text, caption, buttons, icon}  a message box to show
 //
@@ -535,11 +536,10 @@ async function start({program, clock, files: given, wasm}) {
   for (const [name, bytes] of Object.entries(given || {})) {
     files.set(name, {data: new Uint8Array(bytes), size: bytes.length});
   }
-  if (typeof WebAssembly.Suspending !== 'function') {
-    postMessage({type: 'output', stream: 2, bytes: encoder.encode(
-        'This browser cannot pause a program while it waits for an answer ' +
-        '(JavaScript Promise Integration); the programs run in Chromium, Chrome and Edge.\n')});
-    finish('signal SIGABRT');
+  // Without Promise Integration no program can wait for an answer: none is run
+  // (the page says why), and no ending is made up for it.
+  if (typeof WebAssembly.Suspending !== 'function' || typeof WebAssembly.promising !== 'function') {
+    postMessage({type: 'refused'});
     return;
   }
   let instance;

@@ -51,6 +51,8 @@ async function native({name, input}) {
           const end = error?.signal ? `signal ${error.signal}` : `exit ${error?.code ?? 0}`;
           resolve({output, error: errors, end});
         });
+    // A program that ends before it has read all its input closes the pipe: no fault.
+    child.stdin.on('error', () => {});
     child.stdin.end(input);
   });
 }

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
-import {accessibilityFindings, freshPage, open, settled, siteAndBrowser, TOP, type} from './site.mjs';
+import {accessibilityFindings, freshPage, inBrowsers, open, settled, siteAndBrowser, TOP, type} from './site.mjs';
 
 const shared = siteAndBrowser();
 
@@ -202,8 +202,9 @@ describe('the shared folder of the file programs', () => {
     assert.equal(await page.locator('#file-list').textContent(), 'The folder is empty.');
     await open(page, shared.site, 'roster_reader');
     await ended(page);
+    // The status the program gives a meaning of its own is told as the launcher tells it.
     assert.equal(await page.locator('#ending').textContent(),
-        '[exit 1] The program ended with exit status 1.');
+        '[exit 1] The program found no dragons.txt to read; roster_writer writes it (exit status 1).');
     await page.close();
   });
 });
@@ -254,51 +255,6 @@ describe('keyboard, screen readers and phones', () => {
     assert.equal(await page.locator('label[for="answer"]').textContent(), 'Your answer');
     await page.close();
   });
-
-  // A console program with its shared folder, on a desktop and on a phone; a
-  // window program's canvas; the message box's dialog; the editor with a
-  // change typed, in the dark too; a change compiling, and one that did not
-  // compile.
-  for (const [name, width, state, colorScheme] of [
-    ['roster_writer', 1280, 'files'],
-    ['roster_writer', 390, 'files'],
-    ['bouncing_ball', 390, 'canvas'],
-    ['first_message_box', 1280, 'dialog'],
-    ['harbor_town', 1280, 'editing'],
-    ['harbor_town', 390, 'editing', 'dark'],
-    ['harbor_town', 1280, 'compiling', 'dark'],
-    ['harbor_town', 390, 'compiling'],
-    ['harbor_town', 1280, 'compile error'],
-    ['harbor_town', 390, 'compile error', 'dark'],
-  ]) {
-    test(`no serious or critical accessibility finding: ${name}, ${state}, ${width} pixels wide` +
-        (colorScheme ? `, ${colorScheme}` : ''), async () => {
-      const page = await freshPage(shared.browser, {viewport: {width, height: 844}, colorScheme});
-      const release = await stubCompiler(page);
-      await open(page, shared.site, name);
-      await page.waitForSelector('.cm-content');
-      if (state === 'files') await page.waitForSelector('#file-list button');
-      if (state === 'canvas') await page.waitForSelector('#window-area canvas');
-      if (state === 'dialog') await page.waitForSelector('#message-box');
-      if (['editing', 'compiling', 'compile error'].includes(state)) {
-        await settled(page);
-        await page.click('.cm-content');
-        await page.keyboard.type('// mine\n');
-      }
-      if (state === 'compiling' || state === 'compile error') {
-        await page.click('#run-change');
-        await page.waitForSelector('#compiler[data-state="compiling"]');
-        if (state === 'compile error') {
-          await release(page, {ok: false, messages: SYNTAX_ERROR, wasm: null});
-          await page.waitForSelector('#compiler[data-state="failed"]');
-          await page.waitForSelector('#messages a');
-        }
-      }
-      if (state !== 'dialog') await page.waitForSelector('#readme h4');
-      assert.deepEqual(await accessibilityFindings(page), []);
-      await page.close();
-    });
-  }
 
   test('on a phone no program widens the page, and the terminal comes first', async () => {
     const page = await freshPage(shared.browser, {viewport: {width: 390, height: 844}});
@@ -558,5 +514,57 @@ describe('the notices', () => {
     assert.deepEqual(carried.filter((name) => !headings.some((heading) => heading.startsWith(name))), []);
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390));
     await page.close();
+  });
+});
+
+inBrowsers((shared) => {
+  describe('the page for everyone', () => {
+    // A console program with its shared folder, on a desktop and on a phone; a
+    // window program's canvas; the message box's dialog; the editor with a
+    // change typed, in the dark too; a change compiling, and one that did not
+    // compile. In Firefox, all but what the stand-in compiler (a request routed
+    // by Playwright) and the dark colour scheme need.
+    for (const [name, width, state, colorScheme] of [
+      ['roster_writer', 1280, 'files'],
+      ['roster_writer', 390, 'files'],
+      ['bouncing_ball', 390, 'canvas'],
+      ['first_message_box', 1280, 'dialog'],
+      ['harbor_town', 1280, 'editing'],
+      ['harbor_town', 390, 'editing', 'dark'],
+      ['harbor_town', 1280, 'compiling', 'dark'],
+      ['harbor_town', 390, 'compiling'],
+      ['harbor_town', 1280, 'compile error'],
+      ['harbor_town', 390, 'compile error', 'dark'],
+    ]) {
+      const chromiumOnly = colorScheme || ['compiling', 'compile error'].includes(state);
+      if (shared.name !== 'chromium' && chromiumOnly) continue;
+      test(`no serious or critical accessibility finding: ${name}, ${state}, ${width} pixels wide` +
+          (colorScheme ? `, ${colorScheme}` : ''), async () => {
+        const page = await freshPage(shared.browser, {viewport: {width, height: 844}, colorScheme});
+        const release = shared.name === 'chromium' && await stubCompiler(page);
+        await open(page, shared.site, name);
+        await page.waitForSelector('.cm-content');
+        if (state === 'files') await page.waitForSelector('#file-list button');
+        if (state === 'canvas') await page.waitForSelector('#window-area canvas');
+        if (state === 'dialog') await page.waitForSelector('#message-box');
+        if (['editing', 'compiling', 'compile error'].includes(state)) {
+          await settled(page);
+          await page.click('.cm-content');
+          await page.keyboard.type('// mine\n');
+        }
+        if (state === 'compiling' || state === 'compile error') {
+          await page.click('#run-change');
+          await page.waitForSelector('#compiler[data-state="compiling"]');
+          if (state === 'compile error') {
+            await release(page, {ok: false, messages: SYNTAX_ERROR, wasm: null});
+            await page.waitForSelector('#compiler[data-state="failed"]');
+            await page.waitForSelector('#messages a');
+          }
+        }
+        if (state !== 'dialog') await page.waitForSelector('#readme h4');
+        assert.deepEqual(await accessibilityFindings(page), []);
+        await page.close();
+      });
+    }
   });
 });

@@ -1,22 +1,55 @@
 // site: what the browser tests share. Serves the built site on 127.0.0.1, starts
-// Debian's Chromium through playwright-core, and plays a transcript in a page
-// as the native replay does: each answer typed only once the program waits.
+// the browsers, and plays a transcript in a page as the native replay does: each
+// answer typed only once the program waits.
+//
+// The browsers (browsers.mjs): Debian's Chromium, driven by playwright-core, and
+// Debian's Firefox ESR, driven over WebDriver BiDi by puppeteer-core, each with a
+// profile of its own that ends with it; and WebKit, which cannot run the programs
+// yet, for the page's refusal (refusal.test.mjs).
+//
+// A test file says once what it does, and runs in both browsers:
+//
+//   inBrowsers((shared) => {
+//     describe('what it tests', () => {
+//       test('...', async () => {
+//         const page = await freshPage(shared.browser, {viewport: {width: 390, height: 844}});
+//         await open(page, shared.site, 'greet_name');
+//         ...
+//
+// inBrowsers runs the body once per browser, in a describe named after it, with
+// shared.site, shared.browser and shared.name ('chromium' or 'firefox') set
+// before its tests. The page of freshPage has, in every browser, these of
+// Playwright's methods, with Playwright's meaning:
+//   goto(url), reload(), evaluate(fn, arg), waitForFunction(fn, arg, {timeout}),
+//   waitForSelector(selector, {timeout}) (until it shows), click(selector),
+//   fill(selector, text), press(selector, key), keyboard.press(key) (such as
+//   'Control+d'), keyboard.type(text), addScriptTag({path}), waitForTimeout(ms),
+//   locator(selector) and getByRole('button' or 'link', {name}), with
+//   textContent(), getAttribute(name), isHidden(), isDisabled(), count(),
+//   evaluate(fn, arg) and click(), on the first element they find;
+//   and page.errors, the page's uncaught errors (none heard in WebKit, whose
+//   WebDriver does not tell them), and close().
+// In Chromium the page is Playwright's own, so a test that needs more of it
+// (route, request, downloads, the clipboard, colorScheme) runs in Chromium
+// alone: siteAndBrowser() as before, or inBrowsers(body, ['chromium']).
+// COLLECTION_BROWSERS (such as "firefox") runs inBrowsers in those only.
 import {execFileSync} from 'node:child_process';
 import {cpSync, createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {cpus, tmpdir} from 'node:os';
+import {availableParallelism, tmpdir} from 'node:os';
 import {basename, dirname, extname, join, normalize, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {after, before} from 'node:test';
-import {chromium} from 'playwright-core';
+import {after, before, describe} from 'node:test';
+import {BROWSERS, freshPage, launchBrowser} from './browsers.mjs';
+
+export {BROWSERS, freshPage, launchBrowser};
 
 export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.COLLECTION_SITE || join(TOP, 'build', 'web', 'site');
 export const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
-const CHROMIUM = process.env.COLLECTION_CHROMIUM || '/usr/bin/chromium';
 
-// How many pages play at once.
-export const PAGES = Math.max(2, Math.min(8, Math.floor(cpus().length / 2)));
+// How many pages play at once (of the cores this process may use).
+export const PAGES = Math.max(2, Math.min(8, Math.floor(availableParallelism() / 2)));
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -47,21 +80,13 @@ export async function serveSite() {
   return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
 }
 
-export function launchBrowser() {
-  return chromium.launch({
-    executablePath: CHROMIUM,
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-default-apps', '--disable-sync', '--no-first-run'],
-  });
-}
-
 // For a test file: the site served and the browser started before its tests,
 // both ended after them.
-export function siteAndBrowser() {
-  const shared = {};
+export function siteAndBrowser(name = 'chromium', options = {}) {
+  const shared = {name};
   before(async () => {
     shared.site = await serveSite();
-    shared.browser = await launchBrowser();
+    shared.browser = await launchBrowser(name, options);
   });
   after(async () => {
     await shared.browser?.close();
@@ -70,17 +95,14 @@ export function siteAndBrowser() {
   return shared;
 }
 
-// A fresh page in a context of its own: its own shared folder, nothing left from
-// another test. Errors of the page fail the test that made it. The service
-// worker, which would keep the whole site in every context, is left out unless
-// asked for ({serviceWorkers: 'allow'}): the page works the same without it.
-export async function freshPage(browser, options = {}) {
-  const context = await browser.newContext({serviceWorkers: 'block', ...options});
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(String(error)));
-  page.close = () => context.close();
-  return page;
+// Of the browsers a file runs in, those COLLECTION_BROWSERS names, when set.
+const CHOSEN = process.env.COLLECTION_BROWSERS?.split(',');
+
+// Runs body(shared) once per browser, each in a describe of its own (see above).
+export function inBrowsers(body, names = ['chromium', 'firefox']) {
+  for (const name of names.filter((each) => !CHOSEN || CHOSEN.includes(each))) {
+    describe(BROWSERS[name].title, () => body(siteAndBrowser(name)));
+  }
 }
 
 // axe-core's serious and critical findings on the page as it stands, each as

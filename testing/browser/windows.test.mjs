@@ -93,7 +93,9 @@ describe('first_message_box', () => {
       if (press === 'Escape') await page.keyboard.press('Escape');
       else await box.getByRole('button', {name: press}).click();
       await ended(page);
-      assert.equal(await ending(page), `[exit ${status}] The program ended with exit status ${status}.`);
+      assert.equal(await ending(page),
+          `[exit ${status}] The program ended with the button ${status === 1 ? 'OK' : 'Cancel'} ` +
+          `chosen (exit status ${status}).`);
       assert.equal(await box.count(), 0);
       await page.close();
     });

@@ -9,6 +9,18 @@ import {buildProgram} from './toolchain.js';
 const CACHE = 'collection-compiler';
 let compiler = null;  // loading it: a promise of {runClang, manifest}
 
+// Every chunk of a stream, in order. (Read with a reader: not every browser can
+// go through a stream with for await.)
+async function chunksOf(stream) {
+  const reader = stream.getReader();
+  const chunks = [];
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done) return chunks;
+    chunks.push(value);
+  }
+}
+
 // The compiler's files, each kept in Cache Storage under its name and hash
 // (manifest.json), so a new build's files replace the old ones.
 async function cachingFetch(manifest, report, fetch) {
@@ -46,8 +58,7 @@ async function cachingFetch(manifest, report, fetch) {
     await reader.read();
     reader.cancel();
     const unpacked = gzipped ? body.pipeThrough(new DecompressionStream('gzip')) : body;
-    const chunks = [];
-    for await (const chunk of unpacked) chunks.push(chunk);
+    const chunks = await chunksOf(unpacked);
     report(name, entry.size);
     const type = name.endsWith('.wasm') ? 'application/wasm' : 'application/x-tar';
     const blob = new Blob(chunks, {type});

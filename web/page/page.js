@@ -16,7 +16,7 @@
 // does, resolving with [{id, passed, difference}].
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
-import {Terminal} from './terminal.js';
+import {CANNOT_RUN, canRunPrograms, Terminal} from './terminal.js';
 import {SharedFolder} from './folder.js';
 import {SourceEditor} from './editor.js';
 import {addressFor, filesFrom, LONGEST} from './share.js';
@@ -227,6 +227,7 @@ function run(what, clock) {
     readsClock: current.kind !== 'window' && readsClock,
     wasm: what.wasm,
     abortsByDesign: (current.traits || []).includes('aborts'),
+    statuses: current.statuses || {},
   });
   sayWhatRuns();
 }
@@ -239,7 +240,7 @@ function focusRun() {
 function sayWhatRuns() {
   const edited = files.some((file) => !file.shared && textOf(file) !== file.original);
   let words;
-  if (!running) words = '';
+  if (!running || !canRunPrograms) words = '';
   else if (running.change) words = 'Running: your change.';
   else if (edited) words = 'Running: the original program. Your change runs with Run my change.';
   else words = 'Running: the original program.';
@@ -250,7 +251,7 @@ function sayWhatRuns() {
 }
 
 function controls(state) {
-  const ended = state === 'ended';
+  const ended = state === 'ended' || state === 'refused';
   const active = document.activeElement;
   const inRun = active === document.body || byId('answer-form').contains(active) ||
       ['end-input', 'stop'].includes(active.id);
@@ -258,8 +259,10 @@ function controls(state) {
   byId('answer-form').querySelector('button').disabled = ended;
   byId('end-input').disabled = ended;
   byId('stop').disabled = ended;
+  byId('run-again').disabled = state === 'refused';
+  byId('copy-session').disabled = state === 'refused';
   // The focus leaves the controls that an ending disables for Run again.
-  if (ended && inRun && current) byId('run-again').focus();
+  if (state === 'ended' && inRun && current) byId('run-again').focus();
 }
 
 // ---- the source ----
@@ -528,6 +531,11 @@ async function runChange() {
   if (!program) return null;
   const result = await compileChange(program);
   if (current !== program || !result.ok) return result;
+  if (!canRunPrograms) {
+    setCompilerState('ready', result.messages ? 'Your change compiled, with warnings (below); ' +
+        'this browser cannot run it.' : 'Your change compiled; this browser cannot run it.');
+    return result;
+  }
   setCompilerState('ready', result.messages ?
     'Your change compiled, with warnings (below), and runs now.' : 'Your change compiled and runs now.');
   run({change: true, wasm: result.wasm}, terminal.clock);
@@ -827,6 +835,10 @@ async function sayOffline() {
 }
 
 async function main() {
+  if (!canRunPrograms) {
+    byId('cannot-run').textContent = CANNOT_RUN;
+    byId('cannot-run').hidden = false;
+  }
   wire();
   sayOffline();
   catalogue = JSON.parse(await fetchText('catalogue.json'));

@@ -6,6 +6,7 @@
 // (localStorage, collection.task.PROGRAM.ID), and the list of programs says how
 // many of a program's tasks are done.
 import {checkTasks} from './checks.js';
+import {CANNOT_RUN, canRunPrograms} from './terminal.js';
 
 const doneKey = (program, id) => `collection.task.${program}.${id}`;
 
@@ -141,6 +142,10 @@ export class TasksPanel {
     const program = this.program;
     const tasks = program?.tasks || [];
     if (tasks.length === 0) return [];
+    if (!canRunPrograms) {
+      this.elements.status.textContent = CANNOT_RUN;
+      return tasks.map((task) => ({id: task.id, passed: false, difference: CANNOT_RUN}));
+    }
     const say = (words) => {
       if (this.program === program) this.elements.status.textContent = words;
     };

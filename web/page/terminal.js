@@ -8,13 +8,22 @@
 // out of sight, skipped by the browser (content-visibility).
 import {WindowArea} from './windows.js';
 
+// What the programs need of the browser: to pause a program while it waits for
+// an answer (JavaScript Promise Integration). Where it is missing, the page says
+// so (CANNOT_RUN) and runs no program.
+export const canRunPrograms = typeof WebAssembly === 'object' &&
+    typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+export const CANNOT_RUN = 'This browser cannot run the programs: they need WebAssembly\'s ' +
+    'JavaScript Promise Integration, which Chrome and Edge have from version 137, Firefox from 153 ' +
+    'and Safari from 27.';
+
 const BLOCK_LINES = 200;        // lines in one block of the screen
 const BLOCK_CHARACTERS = 16384; // or characters, for output with few line breaks
 
 // The line after a run's ending. `words` says what each ending means, as the
 // launcher says it (endings.tsv, in the catalogue): by a signal's name,
 // `aborts` for a program whose abort is its lesson, `other` for another signal.
-export function endingInWords(end, byDesign, words) {
+export function endingInWords(end, byDesign, words, statuses = {}) {
   if (end === null) return 'You stopped the program.';
   if (end === 'exit 0') return 'The program ended normally, with exit status 0.';
   const signal = /^signal (\w+)$/.exec(end);
@@ -23,6 +32,7 @@ export function endingInWords(end, byDesign, words) {
     return `The program ${told}.`;
   }
   const status = /^exit (\d+)$/.exec(end);
+  if (status && statuses[status[1]]) return `The program ${statuses[status[1]]} (exit status ${status[1]}).`;
   if (status) return `The program ended with exit status ${status[1]}.`;
   return `The program ended: ${end}.`;
 }
@@ -79,14 +89,21 @@ export class Terminal {
   // the calendar, which then stands still at the second the run starts, so that
   // its copied session replays it; wasm, the program as the learner changed it
   // (or null for the program as built); abortsByDesign, whether an abort is the
-  // program's way to end.
-  start(program, {clock = null, readsClock = false, wasm = null, abortsByDesign = false} = {}) {
+  // program's way to end; statuses, what the exit statuses the program gives a
+  // meaning of its own mean (its statuses.tsv, as the launcher tells them).
+  start(program, {clock = null, readsClock = false, wasm = null, abortsByDesign = false,
+    statuses = {}} = {}) {
     this.stop(false);
     this.runs += 1;
     this.program = program;
+    if (!canRunPrograms) {
+      this.refuse();
+      return;
+    }
     this.clock = clock;
     this.runClock = clock ?? (readsClock ? Math.floor(Date.now() / 1000) : null);
     this.abortsByDesign = abortsByDesign;
+    this.statuses = statuses;
     this.pieces = [];  // the dialogue: {output}, {hint} and {answer}, in order
     this.end = undefined;
     this.decoders = {1: new TextDecoder(), 2: new TextDecoder()};
@@ -109,8 +126,26 @@ export class Terminal {
     this.worker.postMessage(start, wasm ? [start.wasm] : []);
   }
 
+  // No run: the screen empty, the reason where the ending would be, no answer taken.
+  refuse() {
+    this.stop(false);
+    this.windows.reset(() => {});
+    this.pieces = [];
+    this.end = undefined;
+    this.clock = null;
+    this.runClock = null;
+    this.pending = [];
+    this.elements.screen.replaceChildren();
+    this.block = null;
+    this.elements.ending.textContent = CANNOT_RUN;
+    this.setState('refused');
+  }
+
   receive(message) {
     switch (message.type) {
+      case 'refused':
+        this.refuse();
+        break;
       case 'output':
         this.show(message.stream, this.decoders[message.stream].decode(message.bytes, {stream: true}));
         break;
@@ -261,7 +296,7 @@ export class Terminal {
     this.windows.reset(() => {});
     const mark = document.createElement('code');
     mark.textContent = end === null ? '[stopped]' : `[${end}]`;
-    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end, this.abortsByDesign, this.endings)}`);
+    this.elements.ending.replaceChildren(mark, ` ${endingInWords(end, this.abortsByDesign, this.endings, this.statuses)}`);
     const difference = this.differences[DIFFERENCES[why]];
     if (difference) this.elements.ending.append(readmeLine(difference));
     this.setState('ended');
