@@ -8,10 +8,8 @@ import {execFileSync, spawnSync} from 'node:child_process';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
-import {accessibilityFindings, freshPage, open, referenceChange, REPLAY, settled, siteAndBrowser, SITE, TOP} from
-    './site.mjs';
-
-const shared = siteAndBrowser();
+import {accessibilityFindings, freshPage, inBrowsers, open, referenceChange, REPLAY, settled, siteAndBrowser, SITE,
+  TOP} from './site.mjs';
 
 // The compiler is fetched on the first change of a fresh browser context.
 const COMPILE_TIME = 120000;
@@ -44,10 +42,11 @@ async function checkByButton(page) {
   await page.evaluate(() => window.checked);
 }
 
-const states = (page) => page.locator('#task-list li').evaluateAll(
-    (items) => items.map((item) => [item.dataset.task, item.dataset.state]));
+const states = (page) => page.evaluate(() => [...document.querySelectorAll('#task-list li')]
+    .map((item) => [item.dataset.task, item.dataset.state]));
 
-describe('the tasks in the page', () => {
+// The checks of the program as it stands, in every browser; no compiler is needed.
+inBrowsers((shared) => describe('the tasks in the page', () => {
   // A console program and a file program (checks with files given and files to leave).
   for (const name of ['times_table', 'roster_writer']) {
     test(`${name} as it stands does no task, and each shows what differs first as the terminal does`, async () => {
@@ -73,18 +72,24 @@ describe('the tasks in the page', () => {
       // gives way to them, under the source.
       assert.equal(await page.locator('#switch-tasks').getAttribute('hidden'), null);
       await page.waitForSelector('#readme .try-here');
-      assert.equal(await page.locator('#readme li', {hasText: program.tasks[0].title}).count(), 0);
+      assert.equal(await page.evaluate((title) => [...document.querySelectorAll('#readme li')]
+          .some((item) => item.textContent.includes(title)), program.tasks[0].title), false);
       await page.locator('#readme .try-here button').click();
       assert.equal(await page.evaluate(() => document.activeElement.closest('#task-list') !== null), true);
       // Show me where marks the task's text in the editor.
-      await page.locator('#task-list .show-place').last().click();
+      await page.click('#task-list li:last-child .show-place');
       assert.equal(await page.evaluate(() => window.getSelection().toString()), program.tasks.at(-1).find);
       assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
   }
+}));
 
+// Changes compiled in the page, and the colours of the panel: in Chromium.
+const shared = siteAndBrowser();
+
+describe('the tasks of a change', () => {
   // Every task of a console program and of a file program (its checks with
   // files given and files to leave): its reference change typed in passes it.
   test('each reference change does its task, which stays done after a reload', {timeout: COMPILE_TIME * 2}, async () => {
