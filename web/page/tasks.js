@@ -9,8 +9,10 @@ import {checkTasks} from './checks.js';
 import {CANNOT_RUN, canRunPrograms} from './terminal.js';
 
 const doneKey = (program, id) => `collection.task.${program}.${id}`;
+const doneHere = new Set();  // the tasks done in this visit, for a browser that keeps nothing
 
 function isDone(program, id) {
+  if (doneHere.has(doneKey(program, id))) return true;
   try {
     return localStorage.getItem(doneKey(program, id)) === 'done';
   } catch (error) {
@@ -19,6 +21,7 @@ function isDone(program, id) {
 }
 
 function keepDone(program, id) {
+  doneHere.add(doneKey(program, id));
   try {
     localStorage.setItem(doneKey(program, id), 'done');
   } catch (error) {
