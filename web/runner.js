@@ -1,14 +1,16 @@
 // runner: runs one program of the collection in a Web Worker, off the page's
 // main thread, so the page stays responsive and can stop the program at any time.
 //
-// The page sends:   {type: 'start', program, clock, files, wasm}  once, first
+// The page sends:   {type: 'start', program, clock, files, wasm, ahead}  once, first
 //                                                (wasm: a program compiled in the page,
-//                                                else programs/PROGRAM.wasm as built)
+//                                                else programs/PROGRAM.wasm as built;
+//                                                ahead: see "Output" below)
 //                   {type: 'input', text}                     a typed line
 //                   {type: 'end-input'}                       no more input
+//                   {type: 'shown', messages}                 that many more 'output' messages shown
 //                   {type: 'close-window', surface}           a window's close button
 //                   {type: 'box-answer', answer}              'ok' or 'cancel'
-// The worker sends: {type: 'output', stream: 1 | 2, bytes}    as the program writes
+// The worker sends: {type: 'output', stream: 1 | 2, bytes}    what the program wrote, in order
 //                   {type: 'waiting', files} / {type: 'running'}  around every wait for input
 //                   {type: 'ended', end, why, files}          end: 'exit N' or 'signal SIGNAME';
 //                                                why: where the browser differs in how
@@ -18,12 +20,30 @@
 //                   {type: 'window', op, surface, ...}        a window opens, changes, closes
 //                   {type: 'dialog', text, caption, buttons, icon}  a message box to show
 //
+// Output, as a terminal takes it. A write is posted as it comes, unless the
+// program writes faster than a page draws: past BURST messages in a frame's
+// time (FRAME), its writes are gathered and posted together, each stream's in
+// pieces of at most PIECE bytes, in the order written: at its first write once
+// that frame's time is over, once they come to PIECE, or before any other
+// message. So what a program writes is on its way at once, except where it
+// writes hundreds of times in a frame and then computes without writing,
+// waiting or ending: the last of that frame's writes go when it does one of
+// these. A page that gives `ahead` (bytes) tells with 'shown' how many
+// 'output' messages it has shown; while more than `ahead` of what was posted
+// is not shown yet (each message counted as its bytes and MESSAGE_COST more),
+// the program waits in its write, as on a full terminal, until the page has
+// shown half of it. Without `ahead` the program never waits for the page.
+//
 // A program is a WebAssembly command of the C library's system interface (WASI,
 // preview 1), which this worker answers: standard input comes from the page,
 // standard output and error go to it byte for byte, and the files live in one
-// flat folder that the page keeps. While the program waits for an answer (or a
-// window event) it is suspended by JavaScript Promise Integration, so the worker
-// needs neither shared memory nor special headers from the site's host.
+// flat folder that the page keeps. While the program waits for an answer, for
+// a window event or for the page to show its output, it is suspended by
+// JavaScript Promise Integration, so the worker needs neither shared memory nor
+// special headers from the site's host. (An import that may suspend does so at
+// every call, for a microtask when it has its answer at once: in Chromium and
+// in Firefox alike. That costs a write well under a microsecond in Chromium,
+// about one in Firefox.)
 'use strict';
 
 const encoder = new TextEncoder();
@@ -85,7 +105,7 @@ function answerReader() {
   if (bytes === null || reader === null) return;
   const {resume} = reader;
   reader = null;
-  postMessage({type: 'running'});
+  send({type: 'running'});
   resume(bytes);
 }
 
@@ -129,13 +149,98 @@ function fileStat(pointer, type, size) {
   return ERRNO.success;
 }
 
+// ---- standard output and error: to the page as it can show them (see the top) ----
+
+const FRAME = 16;          // ms: a frame of the page
+const BURST = 32;          // messages posted in a frame before writes are gathered
+const PIECE = 65536;       // bytes in one message at most
+const MESSAGE_COST = 256;  // what a message costs the page to show, however small, in bytes
+
+let gathered = [];         // what the program wrote and is not posted yet: [{stream, data, size}]
+let gatheredCost = 0;
+let frameStart = -Infinity;
+let postedInFrame = 0;
+let ahead = Infinity;      // how much may be posted and not shown before the program waits
+const unshown = [];        // the costs of the messages posted and not shown yet, oldest first
+let firstUnshown = 0;
+let unshownCost = 0;
+let writer = null;         // the program's write waiting for the page: its resume
+
+// Adds `bytes` to what is gathered, joined to the same stream's last piece.
+function gather(stream, bytes) {
+  for (let at = 0; at < bytes.length;) {
+    let last = gathered.at(-1);
+    if (!last || last.stream !== stream || last.size === PIECE) {
+      last = {stream, data: new Uint8Array(0), size: 0};
+      gathered.push(last);
+      gatheredCost += MESSAGE_COST;
+    }
+    const part = bytes.subarray(at, at + PIECE - last.size);
+    if (last.size + part.length > last.data.length) {
+      const grown = new Uint8Array(Math.min(PIECE, Math.max(2 * last.data.length, last.size + part.length)));
+      grown.set(last.data.subarray(0, last.size));
+      last.data = grown;
+    }
+    last.data.set(part, last.size);
+    last.size += part.length;
+    gatheredCost += part.length;
+    at += part.length;
+  }
+}
+
+function postGathered() {
+  for (const {stream, data, size} of gathered) {
+    const bytes = size === data.length ? data : data.slice(0, size);
+    postMessage({type: 'output', stream, bytes}, [bytes.buffer]);
+    unshown.push(MESSAGE_COST + size);
+  }
+  unshownCost += gatheredCost;
+  postedInFrame += gathered.length;
+  gathered = [];
+  gatheredCost = 0;
+}
+
+// Every message goes after the output written before it.
+function send(message, transfer = []) {
+  postGathered();
+  postMessage(message, transfer);
+}
+
 function output(stream, list, count) {
   let written = 0;
   for (const {pointer, length} of pieces(list, count)) {
-    if (length > 0 && !finished) postMessage({type: 'output', stream, bytes: bytesAt(pointer, length).slice()});
+    if (!finished) gather(stream, bytesAt(pointer, length));
     written += length;
   }
+  const now = performance.now();
+  if (now - frameStart >= FRAME) {
+    frameStart = now;
+    postedInFrame = 0;
+  }
+  if (postedInFrame < BURST || gatheredCost >= PIECE) postGathered();
   return written;
+}
+
+// The write's result: at once while the page keeps up, else once it has caught up.
+function whenShown() {
+  if (unshownCost <= ahead) return ERRNO.success;
+  return new Promise((resolve) => {
+    writer = () => resolve(ERRNO.success);
+  });
+}
+
+function shown(messages) {
+  const last = Math.min(firstUnshown + messages, unshown.length);
+  for (; firstUnshown < last; firstUnshown++) unshownCost -= unshown[firstUnshown];
+  if (firstUnshown > 1024 && firstUnshown * 2 > unshown.length) {
+    unshown.splice(0, firstUnshown);
+    firstUnshown = 0;
+  }
+  if (writer && unshownCost <= ahead / 2) {
+    const resume = writer;
+    writer = null;
+    resume();
+  }
 }
 
 // ---- the system interface ----
@@ -167,7 +272,7 @@ function readInput(list, count, readPointer) {
       },
     };
     // The files as they stand now, so a stopped program leaves what it wrote.
-    postMessage({type: 'waiting', files: folderFiles()});
+    send({type: 'waiting', files: folderFiles()});
   });
 }
 
@@ -296,7 +401,7 @@ const system = {
     if (fd === 2) keepErrorTail(list, count);
     if (fd === 1 || fd === 2) {
       view().setUint32(writtenPointer, output(fd, list, count), true);
-      return ERRNO.success;
+      return whenShown();
     }
     const descriptor = open.get(fd);
     if (!descriptor) return ERRNO.badf;
@@ -372,11 +477,11 @@ function wakeWaiter(event) {
 
 const canvas = {
   open(surface, titlePointer, width, height, resizable) {
-    postMessage({type: 'window', op: 'open', surface, title: cString(titlePointer), width, height,
+    send({type: 'window', op: 'open', surface, title: cString(titlePointer), width, height,
       resizable: resizable !== 0});
   },
-  show: (surface) => postMessage({type: 'window', op: 'show', surface}),
-  close: (surface) => postMessage({type: 'window', op: 'close', surface}),
+  show: (surface) => send({type: 'window', op: 'show', surface}),
+  close: (surface) => send({type: 'window', op: 'close', surface}),
   // The changed area of 0x00RRGGBB pixels, as RGBA bytes for the page's canvas.
   present(surface, pixels, width, height, left, top, right, bottom) {
     const areaWidth = right - left;
@@ -394,11 +499,11 @@ const canvas = {
         at += 4;
       }
     }
-    postMessage({type: 'window', op: 'present', surface, rgba, left, top, width: areaWidth,
+    send({type: 'window', op: 'present', surface, rgba, left, top, width: areaWidth,
       height: areaHeight}, [rgba.buffer]);
   },
   full_screen(surface, width, height) {
-    postMessage({type: 'window', op: 'full-screen', surface, width, height});
+    send({type: 'window', op: 'full-screen', surface, width, height});
     return 1;
   },
   // 0: the time is up, 1: a close was asked for (its surface written at surfacePointer).
@@ -425,7 +530,7 @@ const canvas = {
         boxAnswer = null;
         resolve(answer === 'ok' ? 0 : answer === 'cancel' ? 1 : 2);
       };
-      postMessage({type: 'dialog', text: cString(textPointer), caption: cString(captionPointer),
+      send({type: 'dialog', text: cString(textPointer), caption: cString(captionPointer),
         buttons: okCancel ? 'ok-cancel' : 'ok', icon: information ? 'information' : 'none'});
     });
   },
@@ -437,7 +542,7 @@ function cString(pointer) {
 }
 
 // The calls that may wait; each suspends the program until its promise is kept.
-const WAITING = {wasi_snapshot_preview1: ['fd_read', 'proc_exit', 'proc_raise'],
+const WAITING = {wasi_snapshot_preview1: ['fd_read', 'fd_write', 'proc_exit', 'proc_raise'],
   canvas: ['wait', 'message_box']};
 
 function importsFor(module) {
@@ -460,7 +565,7 @@ let programName = 'program';
 function finish(end, why = null) {
   if (finished) return;
   finished = true;
-  postMessage({type: 'ended', end, why, files: folderFiles()});
+  send({type: 'ended', end, why, files: folderFiles()});
 }
 
 // The signals by their numbers, as on Linux and in the system interface.
@@ -565,6 +670,7 @@ async function start({program, clock, files: given, wasm}) {
 self.onmessage = ({data}) => {
   switch (data.type) {
     case 'start':
+      ahead = data.ahead ?? Infinity;
       start(data);
       break;
     case 'input': {
@@ -579,6 +685,9 @@ self.onmessage = ({data}) => {
     case 'end-input':
       inputEnded = true;
       answerReader();
+      break;
+    case 'shown':
+      shown(data.messages);
       break;
     case 'close-window':  // surface -1: the whole program is asked to end
       windowEvents.push({surface: data.surface});

@@ -7,7 +7,7 @@
 // this writes:
 //   SITE/compiler/   the compiler: @yowasp/clang's code with our patches
 //                    (web/patches/), its WebAssembly and its resources (both
-//                    gzipped, NAME.gz, unpacked in the page), the resources trimmed
+//                    compressed by xz, NAME.xz, unpacked in the page), the resources trimmed
 //                    to what the programs need, with the collection's own parts
 //                    built once: the precompiled standard headers, common/ and
 //                    the window stand-in as libraries, the C library's random
@@ -17,13 +17,13 @@
 // CACHE keeps what was built, by the hash of all it was made from, so a second
 // build compiles only what changed. WARNING... are the collection's warning flags
 // (from cmake/collection.cmake); the build fails on any message of the compiler.
-import {execFileSync} from 'node:child_process';
+import {execFile, execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
-import {copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync,
+import {copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync,
   writeFileSync} from 'node:fs';
 import {availableParallelism} from 'node:os';
-import {gzipSync} from 'node:zlib';
 import {dirname, join} from 'node:path';
+import {promisify} from 'node:util';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {Worker, isMainThread, parentPort, workerData} from 'node:worker_threads';
 import {readTar, writeTar} from './tar.js';
@@ -242,19 +242,25 @@ function manifestFor(warnings) {
   };
 }
 
-// `name` of the compiler gzipped into the site, made once for each content.
-function gzippedInto(site, cache, compiler, name) {
-  const bytes = readFileSync(join(compiler, name));
-  const hash = sha256(bytes).slice(0, 16);
-  const kept = join(cache, `${name}-${hash}.gz`);
-  if (!existsSync(kept)) writeFileSync(kept, gzipSync(bytes, {level: 9}));
-  copyIfChanged(kept, join(site, `${name}.gz`));
-  return {size: statSync(kept).size, unpacked: bytes.length, hash};
+// `name` of the compiler compressed into the site as NAME.xz, made once for each
+// content: by xz at its highest preset, which makes the compiler a third smaller
+// than gzip's best does (the page unpacks it as it comes in, compiler/worker.js).
+// One thread, so that the same xz always writes the same bytes. Gives its size.
+async function compressedInto(site, cache, compiler, name, hash) {
+  const kept = join(cache, `${name}-${hash}.xz`);
+  if (!existsSync(kept)) {
+    const {stdout} = await promisify(execFile)('xz', ['-9', '--threads=1', '--stdout', join(compiler, name)],
+        {encoding: 'buffer', maxBuffer: 2 ** 30});
+    writeFileSync(kept, stdout);
+  }
+  copyIfChanged(kept, join(site, `${name}.xz`));
+  return statSync(kept).size;
 }
 
 // The compiler: made in CACHE/compiler/, where the build runs it, and written to
-// SITE/compiler/ for the page: the package's code as patched, its WebAssembly and
-// its resources gzipped (a static host need not compress them), manifest.json.
+// SITE/compiler/ for the page: the package's code as patched here, its WebAssembly
+// and its resources by publishCompiler (compressed: a static host need not
+// compress them).
 async function prepareCompiler(site, cache, warnings) {
   const compiler = join(cache, 'compiler');
   const published = join(site, 'compiler');
@@ -282,13 +288,28 @@ async function prepareCompiler(site, cache, warnings) {
   writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries])));
   const parts = await buildCollectionParts(compiler, cache, manifest, headerEntries);
   writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries, ...parts])));
-  // What the page's compiler fetches: the package's WebAssembly and the resources.
+  // What the page's compiler fetches: the package's WebAssembly and the resources,
+  // each known by the hash of its content.
   manifest.files = {};
   for (const name of readdirSync(compiler).filter((file) => /\.(wasm|tar)$/.test(file)).sort()) {
-    manifest.files[name] = gzippedInto(published, cache, compiler, name);
+    const bytes = readFileSync(join(compiler, name));
+    manifest.files[name] = {unpacked: bytes.length, hash: sha256(bytes).slice(0, 16)};
   }
-  writeIfChanged(join(published, 'manifest.json'), `${JSON.stringify(manifest, null, 1)}\n`);
   return {compiler, manifest};
+}
+
+// The compiler's files compressed into SITE/compiler/ (those of an earlier
+// build that it no longer has taken out), and manifest.json, which gives the
+// size of each as fetched, for the page's bar.
+async function publishCompiler(site, cache, compiler, manifest) {
+  const published = join(site, 'compiler');
+  const fetched = new Set(Object.keys(manifest.files).map((name) => `${name}.xz`));
+  for (const file of readdirSync(published).filter((name) => /\.(gz|xz)$/.test(name) && !fetched.has(name))) {
+    rmSync(join(published, file));
+  }
+  const files = Object.fromEntries(await Promise.all(Object.entries(manifest.files).map(async ([name, file]) =>
+    [name, {size: await compressedInto(published, cache, compiler, name, file.hash), ...file}])));
+  writeIfChanged(join(published, 'manifest.json'), `${JSON.stringify({...manifest, files}, null, 1)}\n`);
 }
 
 // What a program is compiled from and with, as the page's compiler finds it.
@@ -348,7 +369,9 @@ async function main() {
   }
   const started = performance.now();
   const {compiler, manifest} = await prepareCompiler(site, cache, warnings);
-  const {built, all} = await buildPrograms(site, cache, compiler, manifest);
+  // (The programs' compiles and the compressing of the compiler, at once.)
+  const [{built, all}] = await Promise.all([buildPrograms(site, cache, compiler, manifest),
+    publishCompiler(site, cache, compiler, manifest)]);
   console.log(`Compiled ${built} of ${all} programs in ${((performance.now() - started) / 1000).toFixed(1)} s`);
 }
 

@@ -5,30 +5,57 @@
 // leaves these files to it), and compiles each program as the site's were
 // built (toolchain.js).
 import {buildProgram} from './toolchain.js';
+import {XzReadableStream} from '../vendor/xz-decompress.js';
 
 const CACHE = 'collection-compiler';
 let compiler = null;  // loading it: a promise of {runClang, manifest}
 
-// Every chunk of a stream, in order. (Read with a reader: not every browser can
-// go through a stream with for await.)
-async function chunksOf(stream) {
+// What xz writes begins with these bytes.
+const XZ_MAGIC = [0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00];
+
+// `stream` unpacked as it comes in, when it is xz's; as it is when the host has
+// unpacked it already.
+async function unpacked(stream) {
   const reader = stream.getReader();
-  const chunks = [];
-  for (;;) {
+  const head = [];
+  let length = 0;
+  while (length < XZ_MAGIC.length) {
     const {done, value} = await reader.read();
-    if (done) return chunks;
-    chunks.push(value);
+    if (done) break;
+    head.push(value);
+    length += value.length;
   }
+  const start = new Uint8Array(length);
+  head.reduce((at, chunk) => (start.set(chunk, at), at + chunk.length), 0);
+  // The stream whole again: what was read, then the rest.
+  const whole = new ReadableStream({
+    start(controller) {
+      if (length) controller.enqueue(start);
+    },
+    async pull(controller) {
+      const {done, value} = await reader.read();
+      if (done) {
+        controller.close();
+      } else {
+        controller.enqueue(value);
+      }
+    },
+    cancel: (reason) => reader.cancel(reason),
+  });
+  return XZ_MAGIC.every((byte, at) => start[at] === byte) ? new XzReadableStream(whole) : whole;
 }
 
 // The compiler's files, each kept in Cache Storage under its name and hash
-// (manifest.json), so a new build's files replace the old ones.
-async function cachingFetch(manifest, report, fetch) {
+// (manifest.json), so a new build's files replace the old ones. A file fetched
+// is given to the compiler as it comes in (its WebAssembly is compiled while it
+// streams in), and kept at the same time (`keeping` gets the promise of each
+// file kept); `whole` is called once all of it has come.
+async function cachingFetch(manifest, report, fetch, keeping) {
   // Cache Storage is there only on https and on this machine's own addresses.
   const cache = self.caches ? await caches.open(CACHE) : {keys: async () => [], match: async () => undefined,
     put: async () => {}, delete: async () => {}};
   const kept = new Map((await cache.keys()).map((request) => [new URL(request.url).pathname, request]));
-  return async (url) => {
+  return async (url, whole = () => {}) => {
     const name = new URL(url).pathname.split('/').pop();
     const entry = manifest.files[name];
     if (!entry) return fetch(url);
@@ -36,36 +63,32 @@ async function cachingFetch(manifest, report, fetch) {
     const found = await cache.match(key);
     if (found) {
       report(name, entry.size);
+      whole();
       return found;
     }
-    // Fetched gzipped, and unpacked here, unless the host has unpacked it already.
-    const response = await fetch(new URL(`${name}.gz`, url));
-    if (!response.ok) throw new Error(`${name}.gz: ${response.status} ${response.statusText}`);
+    const response = await fetch(new URL(`${name}.xz`, url));
+    if (!response.ok) throw new Error(`${name}.xz: ${response.status} ${response.statusText}`);
     let fetched = 0;
-    let first = true;
-    let gzipped = false;
     const counted = response.body.pipeThrough(new TransformStream({
       transform(chunk, controller) {
-        if (first) gzipped = chunk[0] === 0x1f && chunk[1] === 0x8b;
-        first = false;
         fetched += chunk.length;
         report(name, Math.min(fetched, entry.size));
         controller.enqueue(chunk);
       },
+      flush() {
+        report(name, entry.size);
+        whole();
+      },
     }));
-    const [probe, body] = counted.tee();
-    const reader = probe.getReader();
-    await reader.read();
-    reader.cancel();
-    const unpacked = gzipped ? body.pipeThrough(new DecompressionStream('gzip')) : body;
-    const chunks = await chunksOf(unpacked);
-    report(name, entry.size);
-    const type = name.endsWith('.wasm') ? 'application/wasm' : 'application/x-tar';
-    const blob = new Blob(chunks, {type});
-    const old = kept.get(key.pathname);
-    if (old && old.url !== key.href) await cache.delete(old);
-    await cache.put(key, new Response(blob, {headers: {'Content-Type': blob.type}}));
-    return new Response(blob, {headers: {'Content-Type': blob.type}});
+    const [forCache, forCompiler] = (await unpacked(counted)).tee();
+    const headers = {'Content-Type': name.endsWith('.wasm') ? 'application/wasm' : 'application/x-tar'};
+    // A file that could not be kept (the browser's storage full) is fetched
+    // again on the next visit.
+    keeping.push(cache.put(key, new Response(forCache, {headers})).then(() => {
+      const old = kept.get(key.pathname);
+      if (old && old.url !== key.href) return cache.delete(old);
+    }).catch(() => {}));
+    return new Response(forCompiler, {headers});
   };
 }
 
@@ -79,14 +102,41 @@ async function load() {
     postMessage({type: 'progress', total,
       loaded: Object.values(loaded).reduce((sum, count) => sum + count, 0)});
   };
-  // The package's code fetches its files with the fetch it finds when it is loaded.
+  // The package's code fetches its files with the fetch it finds when it is
+  // loaded, each WebAssembly after the one before has been compiled and the
+  // resources beside them. Here they are asked for ahead of it, and the package is
+  // given each as it asks: the WebAssembly at once, the resources once it has
+  // come (files are unpacked one at a time, and one fetched while it waits for its
+  // turn would hold back its share of the line), so that the WebAssembly is
+  // compiled while the resources come in.
   const plainFetch = globalThis.fetch;
-  const kept = await cachingFetch(manifest, report, plainFetch);
-  globalThis.fetch = (url, options) => (url instanceof URL || typeof url === 'string') &&
-      new URL(url, self.location.href).href.startsWith(new URL('./', import.meta.url).href) ?
-    kept(new URL(url, self.location.href).href) : plainFetch(url, options);
+  const keeping = [];
+  const kept = await cachingFetch(manifest, report, plainFetch, keeping);
+  const here = (name) => new URL(name, import.meta.url).href;
+  const modules = Object.keys(manifest.files).filter((name) => name.endsWith('.wasm'));
+  let modulesCome = 0;
+  let resourcesNow;
+  const resourcesAfter = new Promise((resolve) => {
+    resourcesNow = resolve;
+  });
+  const asked = new Map(Object.keys(manifest.files).map((name) => {
+    const response = modules.includes(name) ?
+      kept(here(name), () => ++modulesCome === modules.length && resourcesNow()) :
+      resourcesAfter.then(() => kept(here(name)));
+    response.catch(() => {});  // (the package hears of a failure when it asks)
+    return [here(name), response];
+  }));
+  globalThis.fetch = (url, options) => {
+    const address = (url instanceof URL || typeof url === 'string') && new URL(url, self.location.href).href;
+    if (!address || !address.startsWith(new URL('./', import.meta.url).href)) return plainFetch(url, options);
+    const response = asked.get(address) ?? kept(address);
+    asked.delete(address);
+    return response;
+  };
   const {runClang, runLLVM} = await import('./bundle.js');
   await runLLVM(null, {}, {fetchProgress() {}});
+  // Loaded once it is kept too, so that a page reloaded after a compile finds it.
+  await Promise.all(keeping);
   return {runClang, manifest};
 }
 

@@ -2,10 +2,14 @@
 // terminal. What the program writes and what the learner types are added as text
 // nodes only, so nothing of either is ever read as markup.
 //
-// The screen keeps the whole dialogue, and costs the same at every write however
-// long it grows: what arrives is gathered and shown once a frame, in blocks of a
-// few hundred lines; a block that is full is laid out once and, once scrolled
-// out of sight, skipped by the browser (content-visibility).
+// The screen costs the same at every write however long the run grows: what
+// arrives is gathered and drawn once a frame, as much of it as the frames
+// allow (FRAME_CHARACTERS), in blocks of a few hundred lines; a block that is
+// full is laid out once and, once scrolled out of sight, skipped by the
+// browser (content-visibility). The page tells the worker what it has drawn, and a program that writes faster
+// than that waits for it (runner.js, "Output"), as on a terminal. A run keeps
+// its first and its latest KEPT / 2 characters, on the screen and for Copy
+// session; the middle of a longer one is left out, and a line says how much.
 import {WindowArea} from './windows.js';
 
 // What the programs need of the browser: to pause a program while it waits for
@@ -19,6 +23,73 @@ export const CANNOT_RUN = 'This browser cannot run the programs: they need WebAs
 
 const BLOCK_LINES = 200;        // lines in one block of the screen
 const BLOCK_CHARACTERS = 16384; // or characters, for output with few line breaks
+const GROUP_BLOCKS = 32;        // blocks in one group
+// Drawn in one frame at most: as much as the frames allow, between these.
+const FRAME_CHARACTERS = {least: 16384, first: 32768, most: 131072};
+const FRAME_GAP = 25;           // ms between two frames that draw, beyond which a frame draws less
+const AHEAD = 262144;           // bytes of output on their way to the screen before the program waits
+const KEPT = 16777216;          // characters of a run kept
+const PIECE_CHARACTERS = 65536; // in one piece of the dialogue, for what is left out past KEPT
+
+// The line that stands for the middle of a long run.
+function leftOutLine({characters, lines}) {
+  const size = characters >= 1048576 ? `${(characters / 1048576).toFixed(1)} MB` :
+    `${Math.ceil(characters / 1024)} KB`;
+  return `[${lines.toLocaleString('en')} lines (${size}) left out here: ` +
+    `a run keeps its first ${KEPT / 2097152} MB and its last ${KEPT / 2097152} MB]\n`;
+}
+
+// A run's dialogue, for session() and copied(): pieces {kind: 'output', 'hint'
+// or 'answer', text}, in order. Past KEPT characters it keeps the first half
+// and the latest, and counts what it leaves out between them.
+class Dialogue {
+  constructor() {
+    this.first = [];
+    this.firstSize = 0;
+    this.latest = [];   // the pieces after the first half: those from `from` on are kept
+    this.from = 0;
+    this.latestSize = 0;
+    this.leftOut = {characters: 0, lines: 0};
+  }
+
+  add(kind, text) {
+    const inFirst = this.firstSize < KEPT / 2;
+    const list = inFirst ? this.first : this.latest;
+    const last = list.length > (inFirst ? 0 : this.from) ? list.at(-1) : null;
+    // Writes in a row make one piece, so a long session stays a short list.
+    if (last && last.kind === kind && kind !== 'answer' && last.text.length < PIECE_CHARACTERS) {
+      last.text += text;
+    } else {
+      list.push({kind, text});
+    }
+    const size = kind === 'answer' ? text.length + 1 : text.length;
+    if (inFirst) {
+      this.firstSize += size;
+      return;
+    }
+    this.latestSize += size;
+    while (this.latestSize > KEPT / 2 && this.from < this.latest.length - 1) {
+      const dropped = this.latest[this.from];
+      this.latest[this.from++] = null;
+      const lines = dropped.kind === 'answer' ? 1 : dropped.text.split('\n').length - 1;
+      const droppedSize = dropped.kind === 'answer' ? dropped.text.length + 1 : dropped.text.length;
+      this.latestSize -= droppedSize;
+      this.leftOut.characters += droppedSize;
+      this.leftOut.lines += lines;
+    }
+    if (this.from > 1024 && 2 * this.from > this.latest.length) {
+      this.latest.splice(0, this.from);
+      this.from = 0;
+    }
+  }
+
+  // The pieces kept, with {kind: 'left out', text} where the middle was left out.
+  * pieces() {
+    yield* this.first;
+    if (this.leftOut.characters > 0) yield {kind: 'left out', text: leftOutLine(this.leftOut)};
+    for (let at = this.from; at < this.latest.length; at++) yield this.latest[at];
+  }
+}
 
 // The line after a run's ending. `words` says what each ending means, as the
 // launcher says it (endings.tsv, in the catalogue): by a signal's name,
@@ -67,8 +138,10 @@ export class Terminal {
     this.worker = null;
     this.runs = 0;  // how many runs this page has started
     this.onChange = () => {};
-    this.pending = [];  // [kind, text] written since the last frame
+    this.pending = [];  // [kind, text, messages] not drawn yet: messages, the worker's that it ends
     this.frame = null;
+    // How much a frame draws: more while frames come on time, less once they are late.
+    this.drawing = {most: FRAME_CHARACTERS.first, last: -Infinity};
     // What the endings mean and where the browser differs (from the catalogue).
     this.endings = {};
     this.differences = {};
@@ -104,12 +177,10 @@ export class Terminal {
     this.runClock = clock ?? (readsClock ? Math.floor(Date.now() / 1000) : null);
     this.abortsByDesign = abortsByDesign;
     this.statuses = statuses;
-    this.pieces = [];  // the dialogue: {output}, {hint} and {answer}, in order
+    this.dialogue = new Dialogue();
     this.end = undefined;
     this.decoders = {1: new TextDecoder(), 2: new TextDecoder()};
-    this.pending = [];
-    this.elements.screen.replaceChildren();
-    this.block = null;
+    this.emptyScreen();
     this.elements.ending.replaceChildren();
     this.setState('running');
     this.worker = new Worker('runner.js');
@@ -121,7 +192,8 @@ export class Terminal {
       this.show(2, `The program could not be started (${event.message || 'no reason given'}).\n`);
       this.finish(null);
     };
-    const start = {type: 'start', program, clock: this.runClock, files: this.folder.snapshot()};
+    const start = {type: 'start', program, clock: this.runClock, files: this.folder.snapshot(),
+      ahead: AHEAD};
     if (wasm) start.wasm = wasm.slice(0);  // a copy: Run again needs it once more
     this.worker.postMessage(start, wasm ? [start.wasm] : []);
   }
@@ -130,15 +202,22 @@ export class Terminal {
   refuse() {
     this.stop(false);
     this.windows.reset(() => {});
-    this.pieces = [];
+    this.dialogue = new Dialogue();
     this.end = undefined;
     this.clock = null;
     this.runClock = null;
+    this.emptyScreen();
+    this.elements.ending.textContent = CANNOT_RUN;
+    this.setState('refused');
+  }
+
+  emptyScreen() {
     this.pending = [];
     this.elements.screen.replaceChildren();
     this.block = null;
-    this.elements.ending.textContent = CANNOT_RUN;
-    this.setState('refused');
+    this.group = null;
+    // What the screen keeps: its first groups' size, the later groups, and what it left out.
+    this.kept = {firstSize: 0, latest: [], latestSize: 0, leftOut: {characters: 0, lines: 0}, line: null};
   }
 
   receive(message) {
@@ -147,7 +226,7 @@ export class Terminal {
         this.refuse();
         break;
       case 'output':
-        this.show(message.stream, this.decoders[message.stream].decode(message.bytes, {stream: true}));
+        this.show(message.stream, this.decoders[message.stream].decode(message.bytes, {stream: true}), 1);
         break;
       case 'waiting':
         if (message.files) this.folder.replace(message.files);
@@ -169,28 +248,41 @@ export class Terminal {
     }
   }
 
-  show(stream, text) {
-    if (text === '') return;
-    const kind = stream === 1 ? 'output' : 'hint';
-    const last = this.pieces.at(-1);
-    // Writes in a row make one piece, so a long session stays a short list.
-    if (last && last[kind] !== undefined) last[kind] += text;
-    else this.pieces.push({[kind]: text});
-    this.append(text, stream === 2 ? 'stderr' : 'stdout');
+  // Text the program wrote, ending `messages` of the worker's.
+  show(stream, text, messages = 0) {
+    if (text !== '') this.dialogue.add(stream === 1 ? 'output' : 'hint', text);
+    this.append(text, stream === 2 ? 'stderr' : 'stdout', messages);
   }
 
-  // Text for the screen, shown at the next frame.
-  append(text, kind) {
-    this.pending.push([kind, text]);
+  // Text for the screen, drawn at the next frame.
+  append(text, kind, messages = 0) {
+    if (text === '' && messages === 0) return;
+    this.pending.push([kind, text, messages]);
     if (this.frame === null) {
-      // A frame, or a tenth of a second in a page the browser does not draw.
-      const draw = () => this.flush();
-      this.frame = {animation: requestAnimationFrame(draw), timer: setTimeout(draw, 100)};
+      // A frame, or a tenth of a second in a page the browser does not draw
+      // (where the whole of it is drawn at once: no frame is waiting for it).
+      this.frame = {animation: requestAnimationFrame((time) => this.flush(this.frameCharacters(time))),
+        timer: setTimeout(() => this.flush(document.hidden ? Infinity : this.drawing.most), 100)};
     }
   }
 
-  // Everything written since the last frame onto the screen, at once.
-  flush() {
+  // What the frame at `time` draws: more than the last one while the frames
+  // that draw come one after another, less once they come late.
+  frameCharacters(time) {
+    const drawing = this.drawing;
+    const gap = time - drawing.last;
+    if (gap < 4 * FRAME_GAP) {
+      drawing.most = gap > FRAME_GAP ? Math.max(FRAME_CHARACTERS.least, drawing.most / 2) :
+        Math.min(FRAME_CHARACTERS.most, drawing.most * 1.25);
+    }
+    drawing.last = time;
+    return drawing.most;
+  }
+
+  // Draws what is pending, up to about `most` characters, and tells the
+  // worker how many of its messages are now on the screen; the rest waits for
+  // the next frame.
+  flush(most = Infinity) {
     if (this.frame !== null) {
       cancelAnimationFrame(this.frame.animation);
       clearTimeout(this.frame.timer);
@@ -199,27 +291,58 @@ export class Terminal {
     if (this.pending.length === 0) return;
     const terminal = this.elements.terminal;
     const following = terminal.scrollHeight - terminal.scrollTop - terminal.clientHeight < 40;
-    for (const [kind, text] of this.pending) {
+    let drawn = 0;
+    let messages = 0;
+    let taken = 0;
+    while (taken < this.pending.length && drawn < most) {
+      const [kind, text, ended] = this.pending[taken++];
       let rest = text;
       while (rest !== '') rest = this.addToBlock(kind, rest);
+      drawn += text.length;
+      messages += ended;
     }
+    const rest = this.pending.slice(taken);
     this.pending = [];
+    if (messages > 0) this.worker?.postMessage({type: 'shown', messages});
     // The end stays in sight, unless the learner has scrolled back to read.
     if (following) terminal.scrollTop = terminal.scrollHeight;
+    for (const [kind, text, ended] of rest) this.append(text, kind, ended);
+  }
+
+  // The block that text goes into: the last, or a new one once it is full. A
+  // block that is full is skipped while out of sight, and so, once it has
+  // GROUP_BLOCKS of them, is the group it stands in, in place of its blocks:
+  // the groups, fewer, are what the browser watches then, and what gives way
+  // past KEPT.
+  openBlock() {
+    if (this.block !== null && !this.block.full) return this.block;
+    if (this.group === null || this.group.blocks === GROUP_BLOCKS) {
+      if (this.group) {
+        this.group.element.classList.add('full');
+        for (const block of this.group.element.children) block.classList.remove('full');
+      }
+      const element = document.createElement('span');
+      element.className = 'group';
+      this.elements.screen.append(element);
+      this.group = {element, blocks: 0, lines: 0, characters: 0, first: this.kept.firstSize < KEPT / 2};
+      if (!this.group.first) this.kept.latest.push(this.group);
+      this.leaveOutMiddle();
+    } else {
+      this.block.element.classList.add('full');
+    }
+    const element = document.createElement('span');
+    element.className = 'block';
+    this.group.element.append(element);
+    this.group.blocks += 1;
+    this.block = {element, lines: 0, characters: 0, full: false, last: null, kind: null};
+    return this.block;
   }
 
   // Adds as much of `text` to the last block as it holds, breaking after a line
   // break where there is one, so that no line is split between two blocks
   // unless it is longer than a block; gives the rest.
   addToBlock(kind, text) {
-    if (this.block === null || this.block.full) {
-      if (this.block) this.block.element.classList.add('full');
-      const element = document.createElement('span');
-      element.className = 'block';
-      this.elements.screen.append(element);
-      this.block = {element, lines: 0, characters: 0, full: false, last: null, kind: null};
-    }
-    const block = this.block;
+    const block = this.openBlock();
     const room = BLOCK_CHARACTERS - block.characters;
     let end = text.length;
     let lines = 0;
@@ -237,8 +360,14 @@ export class Terminal {
       block.full = true;
     }
     const taken = end === text.length ? text : text.slice(0, end);
-    block.lines += end === text.length && !block.full ? lines : (taken.match(/\n/g) || []).length;
+    const takenLines = end === text.length && !block.full ? lines : (taken.match(/\n/g) || []).length;
+    block.lines += takenLines;
     block.characters += taken.length;
+    const group = this.group;
+    group.lines += takenLines;
+    group.characters += taken.length;
+    if (group.first) this.kept.firstSize += taken.length;
+    else this.kept.latestSize += taken.length;
     // Runs of the same kind share one text node, so a long session stays light.
     if (block.kind === kind) {
       block.last.appendData(taken);
@@ -254,10 +383,29 @@ export class Terminal {
     return text.slice(taken.length);
   }
 
+  // Past KEPT characters on the screen, the oldest groups after the first half
+  // give way, and a line says how much is left out.
+  leaveOutMiddle() {
+    const kept = this.kept;
+    while (kept.latestSize > KEPT / 2 && kept.latest.length > 1) {
+      const group = kept.latest.shift();
+      if (kept.line === null) {
+        kept.line = document.createElement('span');
+        kept.line.className = 'left-out';
+        group.element.before(kept.line);
+      }
+      group.element.remove();
+      kept.latestSize -= group.characters;
+      kept.leftOut.characters += group.characters;
+      kept.leftOut.lines += group.lines;
+    }
+    if (kept.line) kept.line.textContent = leftOutLine(kept.leftOut);
+  }
+
   // A typed line, sent as the learner pressed Enter.
   type(line) {
     if (!this.worker || this.state === 'ended') return false;
-    this.pieces.push({answer: line});
+    this.dialogue.add('answer', line);
     this.append(`${line}\n`, 'typed');
     this.worker.postMessage({type: 'input', text: `${line}\n`});
     this.resumed();
@@ -305,11 +453,12 @@ export class Terminal {
   // The run as a transcript: the output, each answer in «», and the ending;
   // the calendar's second first when the address fixed it.
   session() {
-    if (!this.pieces) return '';
+    if (!this.dialogue) return '';
     let text = this.clock === null || this.clock === undefined ? '' : `% clock ${this.clock}\n`;
-    for (const piece of this.pieces) {
-      if (piece.answer !== undefined) text += `«${piece.answer}»\n`;
-      else if (piece.output !== undefined) text += piece.output;
+    for (const {kind, text: piece} of this.dialogue.pieces()) {
+      if (kind === 'answer') text += `«${piece}»\n`;
+      else if (kind === 'output') text += piece;
+      else if (kind === 'left out') text += `${text.endsWith('\n') ? '' : '\n'}${piece}`;
     }
     if (this.end) text += `[${this.end}]\n`;
     return text;
@@ -319,11 +468,12 @@ export class Terminal {
   // and the hints on standard error where they came, the second the calendar
   // stood at for a program that reads it, and the ending of a stopped run.
   copied() {
-    if (!this.pieces) return '';
+    if (!this.dialogue) return '';
     let text = this.runClock === null ? '' : `% clock ${this.runClock}\n`;
-    for (const piece of this.pieces) {
-      if (piece.answer !== undefined) text += `«${piece.answer}»\n`;
-      else text += piece.output ?? piece.hint;
+    for (const {kind, text: piece} of this.dialogue.pieces()) {
+      if (kind === 'answer') text += `«${piece}»\n`;
+      else if (kind === 'left out') text += `${text.endsWith('\n') ? '' : '\n'}${piece}`;
+      else text += piece;
     }
     if (this.end !== undefined) text += this.end === null ? '[stopped]\n' : `[${this.end}]\n`;
     return text;
