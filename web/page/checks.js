@@ -11,7 +11,9 @@
 // texts. It is played as the native harness plays it: each answer typed once the
 // program waits for it, the input ended once every answer is in. The tasks are
 // checked side by side; a task's checks one after another, up to the first that
-// fails.
+// fails. A check gives the runner no `ahead` (runner.js, "Output"): it takes the
+// output as it comes and stops the run once the output has left the check's, so
+// a program that writes without end is stopped soon after its difference.
 
 const TIME_LIMIT = 10000;  // as long as the native harness lets a check run
 
@@ -159,6 +161,8 @@ function playCheck(program, check, wasm) {
           worker.postMessage({type: 'input', text: transcript.dialogue[typed].answer});
           typed += 1;
         }
+      } else if (data.type === 'refused') {
+        stop('this browser cannot run the program');
       } else if (data.type === 'ended') {
         let fault = firstDifference(whole, output.bytes());
         if (transcript.end && data.end !== transcript.end) {
