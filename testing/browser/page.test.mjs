@@ -384,12 +384,18 @@ describe('what a learner met first', () => {
         .map((block) => block.textContent));
     assert.deepEqual(unmarked, []);
     assert.ok(await page.locator('#readme .terminal-only').count() > 0);
-    // "change the drink's name in `"You order a drink call \"Mikes\"\n"`"
-    await page.locator('#readme .show-place').first().click();
-    const selected = await page.evaluate(() => window.getSelection().toString());
-    assert.match(selected, /Mikes/);
-    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
     await page.close();
+    // A program without tasks: a change its README names has Show me where,
+    // which selects a text the change names.
+    const window = await freshPage(shared.browser);
+    await open(window, shared.site, 'bouncing_ball');
+    const show = window.locator('#readme .show-place').first();
+    const named = await show.evaluate((button) => [...button.parentElement.querySelectorAll('code')]
+        .map((code) => code.textContent));
+    await show.click();
+    assert.ok(named.includes(await window.evaluate(() => getSelection().toString())));
+    assert.equal(await window.evaluate(() => document.activeElement.classList.contains('cm-content')), true);
+    await window.close();
   });
 });
 

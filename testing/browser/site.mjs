@@ -34,9 +34,9 @@
 // alone: siteAndBrowser() as before, or inBrowsers(body, ['chromium']).
 // COLLECTION_BROWSERS (such as "firefox") runs inBrowsers in those only.
 import {execFileSync} from 'node:child_process';
-import {createReadStream, existsSync, statSync} from 'node:fs';
+import {cpSync, createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {availableParallelism} from 'node:os';
+import {availableParallelism, tmpdir} from 'node:os';
 import {basename, dirname, extname, join, normalize, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {after, before, describe} from 'node:test';
@@ -46,7 +46,7 @@ export {BROWSERS, freshPage, launchBrowser};
 
 export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const SITE = process.env.COLLECTION_SITE || join(TOP, 'build', 'web', 'site');
-const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
+export const REPLAY = process.env.COLLECTION_REPLAY || join(TOP, 'build', 'ci', 'testing', 'replay');
 
 // How many pages play at once (of the cores this process may use).
 export const PAGES = Math.max(2, Math.min(8, Math.floor(availableParallelism() / 2)));
@@ -112,6 +112,21 @@ export async function accessibilityFindings(page) {
   return page.evaluate(async () => (await window.axe.run(document)).violations
       .filter((violation) => ['serious', 'critical'].includes(violation.impact))
       .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(', ')}`));
+}
+
+// The file of a program as a task's reference change leaves it: the patch
+// beside the program's tests (never in the site) applied to a copy of the
+// program's folder, as the build applies it. program: its catalogue entry.
+export function referenceChange(program, task) {
+  const folder = join(TOP, program.group, program.name);
+  const copy = mkdtempSync(join(tmpdir(), 'task-'));
+  try {
+    cpSync(folder, copy, {recursive: true});
+    execFileSync('patch', ['-p1', '--quiet', '-i', join(folder, 'tasks', `${task.id}.patch`)], {cwd: copy});
+    return readFileSync(join(copy, task.file), 'utf-8');
+  } finally {
+    rmSync(copy, {recursive: true, force: true});
+  }
 }
 
 // Every transcript of the collection, found and read by the collection's one

@@ -11,7 +11,9 @@
 // text in the editor; runChange() does what Run my change does; watch() opens
 // Watch it run for the program on show, and resolves once its first step shows;
 // share() gives the link that Share copies (share.js), which opens the program
-// with the change in its editor: index.html#NAME?change=DATA.
+// with the change in its editor: index.html#NAME?change=DATA; tasks() gives the
+// program's tasks, [{id, title, done}], and check() does what Check my change
+// does, resolving with [{id, passed, difference}].
 import {marked} from './vendor/marked.js';
 import DOMPurify from './vendor/purify.js';
 import {CANNOT_RUN, canRunPrograms, Terminal} from './terminal.js';
@@ -19,6 +21,7 @@ import {SharedFolder} from './folder.js';
 import {SourceEditor} from './editor.js';
 import {addressFor, filesFrom, LONGEST} from './share.js';
 import {compilerKept, keepSite, offline, offlineWords} from './offline.js';
+import {TasksPanel, showDoneCounts} from './tasks.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -34,6 +37,12 @@ let files = [];        // its files: {name, path, original, shared}
 let running = null;    // what runs in the terminal: {change, wasm}
 let compiler = null;   // the in-page compiler, once the learner has asked for it
 let fromLink = null;   // 'read' or 'damaged' while a link's change shows: nothing is kept
+const tasks = new TasksPanel(
+    {panel: byId('tasks'), list: byId('task-list'), check: byId('check-change'), status: byId('check-status'),
+      link: byId('switch-tasks')},
+    {edits: () => files.filter((file) => !file.shared).map((file) => ({...file, text: textOf(file)})),
+      compile: (program) => compileChange(program), showPlace,
+      checked: () => showDoneCounts(byId('program-list'), catalogue.programs)});
 
 async function fetchText(path) {
   const response = await fetch(path);
@@ -72,6 +81,7 @@ function showList() {
     }
     list.append(heading, items);
   });
+  showDoneCounts(list, catalogue.programs);
 }
 
 function filterList() {
@@ -116,6 +126,7 @@ function showWelcome(unknownName) {
   terminal.stop(false);
   current = null;
   running = null;
+  tasks.show(null);
   document.title = 'The teaching collection';
   for (const link of document.querySelectorAll('#program-list a')) link.removeAttribute('aria-current');
   byId('welcome').hidden = false;
@@ -159,6 +170,7 @@ async function open({name, line, clock, change = null}) {
   // A compiler still being fetched goes on, with its bar.
   setCompilerState(byId('compiler').dataset.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
   askOriginal(false);
+  tasks.show(program);
   byId('readme').replaceChildren();
   const linked = change === null ? null : await filesFrom(change,
       program.sources.map((file) => file.name).filter((file) => !isShared(file)));
@@ -486,16 +498,14 @@ async function startCompiler() {
   return compiler;
 }
 
-// Compiles the program's own files as they stand in the editor and, when they
-// compile, runs the change in the terminal. Gives the compiler's result.
-async function runChange() {
-  const program = current;
-  if (!program) return null;
+// Compiles the program's own files as they stand in the editor and shows what
+// the compiler said. Gives the compiler's result.
+async function compileChange(program) {
   const own = files.filter((file) => !file.shared).map((file) => ({name: file.name, text: textOf(file)}));
   showMessages('');
   if (!compiler && offline() && !await compilerKept()) {
     setCompilerState('failed', 'You are offline, and the compiler has not been fetched yet: ' +
-        'press Run my change again once you are online.');
+        'try again once you are online.');
     return {ok: false, messages: '', wasm: null};
   }
   changeAsked = true;
@@ -505,8 +515,9 @@ async function runChange() {
     result = await (await startCompiler()).compile(program, own);
   } catch (error) {
     changeAsked = false;
-    if (current !== program) return null;
-    setCompilerState('failed', `The compiler could not be started: ${error.message || error}`);
+    if (current === program) {
+      setCompilerState('failed', `The compiler could not be started: ${error.message || error}`);
+    }
     return {ok: false, messages: '', wasm: null};
   }
   changeAsked = false;
@@ -515,8 +526,17 @@ async function runChange() {
   if (!result.ok) {
     setCompilerState('failed', 'Your change did not compile: what the compiler said is below, ' +
         'each place it names linked to its line.');
-    return result;
   }
+  return result;
+}
+
+// Compiles the change and, when it compiles, runs it in the terminal. Gives the
+// compiler's result.
+async function runChange() {
+  const program = current;
+  if (!program) return null;
+  const result = await compileChange(program);
+  if (current !== program || !result.ok) return result;
   if (!canRunPrograms) {
     setCompilerState('ready', result.messages ? 'Your change compiled, with warnings (below); ' +
         'this browser cannot run it.' : 'Your change compiled; this browser cannot run it.');
@@ -631,6 +651,10 @@ function tryItHere(target, program) {
   if (!heading) return;
   const here = document.createElement('p');
   here.className = 'try-here';
+  if (program.tasks && program.tasks.length) {
+    tasksHere(heading, here);
+    return;
+  }
   const edit = document.createElement('button');
   edit.type = 'button';
   edit.textContent = 'Change the source';
@@ -657,15 +681,41 @@ function tryItHere(target, program) {
       show.className = 'show-place';
       show.textContent = 'Show me where';
       show.setAttribute('aria-label', `Show me where: ${place.words}, in ${place.file.name}`);
-      show.addEventListener('click', () => {
-        showFile(place.file.name);
-        editor.find(place.file.name, place.words);
-        byId('source-heading').scrollIntoView();
-        editor.focus();
-      });
+      show.addEventListener('click', () => showPlace(place.file.name, place.words));
       item.append(' ', show);
     }
   }
+}
+
+// The README's list of the tasks gives way to the tasks under the source, with their checks.
+function tasksHere(heading, here) {
+  const go = document.createElement('button');
+  go.type = 'button';
+  go.textContent = 'Go to the tasks';
+  go.addEventListener('click', () => {
+    byId('tasks-heading').scrollIntoView();
+    byId('task-list').querySelector('button').focus();
+  });
+  here.append('In this page: the tasks stand under the source, each with ', strong('Show me where'),
+      '; make your change there and press ', strong('Check my change'), '. ', go);
+  const lists = [];
+  for (let element = heading.nextElementSibling; element && !/^H\d$/.test(element.tagName);
+    element = element.nextElementSibling) {
+    if (element.tagName === 'UL' || element.tagName === 'OL') lists.push(element);
+  }
+  // In the place of the list, or under the heading of a section without one.
+  if (lists.length) lists[0].replaceWith(here);
+  else heading.after(here);
+  for (const list of lists.slice(1)) list.remove();
+}
+
+// Marks the first place of `words` in the file, in sight; false when it is not there.
+function showPlace(name, words) {
+  showFile(name);
+  const found = editor.find(name, words);
+  byId('source-heading').scrollIntoView();
+  editor.focus();
+  return found;
 }
 
 function strong(text) {
@@ -756,6 +806,7 @@ function wire() {
       heading.scrollIntoView();
       if (link.dataset.to === 'run') focusRun();
       else if (link.dataset.to === 'source') editor.focus();
+      else if (link.dataset.to === 'tasks') byId('check-change').focus();
     });
   }
   window.addEventListener('hashchange', () => open(requested()));
@@ -778,6 +829,8 @@ function wire() {
     runChange,
     watch: openWatch,
     share: shareLink,
+    tasks: () => tasks.tasks(),
+    check: () => tasks.check(),
   };
 }
 
