@@ -186,6 +186,18 @@ std::string programs_counted(std::size_t count)
 // What typing one answer at a list led to.
 enum class Next { same_list, show_list, leave };
 
+// After a program's ending or its checks: the list comes back once Enter is typed.
+Next back_to_the_list()
+{
+    std::cout << "Press Enter to go back to the list." << std::flush;
+    std::string enter;
+    if (!std::getline(std::cin, enter)) {
+        std::cout << '\n';
+        return Next::leave;
+    }
+    return Next::show_list;
+}
+
 class Launcher {
 public:
     explicit Launcher(Collection collection) : collection_(std::move(collection)) {}
@@ -412,13 +424,7 @@ Next Launcher::check_and_wait(const Program& program)
     } catch (const std::runtime_error& failure) {
         say("The tasks of " + program.name + " could not be checked: " + failure.what() + ".\n");
     }
-    std::cout << "Press Enter to go back to the list." << std::flush;
-    std::string enter;
-    if (!std::getline(std::cin, enter)) {
-        std::cout << '\n';
-        return Next::leave;
-    }
-    return Next::show_list;
+    return back_to_the_list();
 }
 
 int Launcher::check(const std::string& name, const std::string& only)
@@ -540,13 +546,7 @@ Next Launcher::run_and_wait(const Program& program)
 {
     launcher::Ending ending;
     start(program, ending);
-    std::cout << "Press Enter to go back to the list." << std::flush;
-    std::string enter;
-    if (!std::getline(std::cin, enter)) {
-        std::cout << '\n';
-        return Next::leave;
-    }
-    return Next::show_list;
+    return back_to_the_list();
 }
 
 Next Launcher::read_then_offer(const Program& program)

@@ -34,6 +34,22 @@ int rows_of(const std::string& text)
     return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
+// Writes a row (of one or more screen rows), first asking whether to go on when it
+// and the question would not fit below the rows used; false when the reader stopped.
+bool show_row(const std::string& row, const std::string& asked, ScreenSize screen, std::istream& in,
+              std::ostream& out, int& rows_used)
+{
+    if (rows_used > 0 && rows_used + rows_of(row) + rows_of(asked) > screen.rows) {
+        if (!go_on(in, out, asked)) {
+            return false;
+        }
+        rows_used = 0;
+    }
+    out << row << '\n';
+    rows_used += rows_of(row);
+    return true;
+}
+
 }  // namespace
 
 bool page(const std::string& title, const std::vector<SourceFile>& files, ScreenSize screen,
@@ -75,15 +91,9 @@ bool page(const std::string& title, const std::vector<SourceFile>& files, Screen
                                               : file.name + " line " + std::to_string(at - 1) +
                                                     " of " + std::to_string(lines.size());
             // The question at the bottom keeps its rows free.
-            const std::string asked = question(where, screen);
-            if (rows_used > 0 && rows_used + rows_of(row) + rows_of(asked) > screen.rows) {
-                if (!go_on(in, out, asked)) {
-                    return false;
-                }
-                rows_used = 0;
+            if (!show_row(row, question(where, screen), screen, in, out, rows_used)) {
+                return false;
             }
-            out << row << '\n';
-            rows_used += rows_of(row);
         }
     }
     return true;
@@ -106,14 +116,9 @@ bool page_text(const std::string& text, const std::string& what, ScreenSize scre
         }
         const std::string asked = question(
             what + " line " + std::to_string(at) + " of " + std::to_string(lines.size()), screen);
-        if (rows_used > 0 && rows_used + rows_of(row) + rows_of(asked) > screen.rows) {
-            if (!go_on(in, out, asked)) {
-                return false;
-            }
-            rows_used = 0;
+        if (!show_row(row, asked, screen, in, out, rows_used)) {
+            return false;
         }
-        out << row << '\n';
-        rows_used += rows_of(row);
     }
     return true;
 }
