@@ -1,10 +1,14 @@
 // runner: runs one program of the collection in a Web Worker, off the page's
 // main thread, so the page stays responsive and can stop the program at any time.
 //
-// The page sends:   {type: 'start', program, clock, files, wasm, ahead}  once, first
-//                                                (wasm: a program compiled in the page,
-//                                                else programs/PROGRAM.wasm as built;
-//                                                ahead: see "Output" below)
+// The page sends:   {type: 'start', program, clock, fixClock, files, wasm, ahead}  once, first
+//                                                (clock: the second the calendar stands
+//                                                at, or null for the real one; fixClock:
+//                                                with no clock given, stand the calendar
+//                                                still at the run's first second if the
+//                                                program reads it; wasm: a program compiled
+//                                                in the page, else programs/PROGRAM.wasm as
+//                                                built; ahead: see "Output" below)
 //                   {type: 'input', text}                     a typed line
 //                   {type: 'end-input'}                       no more input
 //                   {type: 'shown', messages}                 that many more 'output' messages shown
@@ -17,6 +21,8 @@
 //                                                it ended ('stack', 'unreachable',
 //                                                'uncaught', 'memory'), or null
 //                   {type: 'refused'}                         no run: the browser cannot pause one
+//                   {type: 'clock', second}                   fixClock: the program reads the calendar,
+//                                                which stands still at that second
 //                   {type: 'window', op, surface, ...}        a window opens, changes, closes
 //                   {type: 'dialog', text, caption, buttons, icon}  a message box to show
 //
@@ -635,7 +641,12 @@ async function uncaught(instance) {
   }
 }
 
-async function start({program, clock, files: given, wasm}) {
+// Whether the program reads the clock: a program compiled to WebAssembly asks the
+// system for the time through this one import, and only a program that does has it.
+const readsClock = (module) => WebAssembly.Module.imports(module)
+    .some(({module: from, name}) => from === 'wasi_snapshot_preview1' && name === 'clock_time_get');
+
+async function start({program, clock, fixClock, files: given, wasm}) {
   programName = program;
   clockSecond = clock ?? null;
   for (const [name, bytes] of Object.entries(given || {})) {
@@ -651,6 +662,11 @@ async function start({program, clock, files: given, wasm}) {
   try {
     const module = wasm ? await WebAssembly.compile(wasm) :
       await WebAssembly.compileStreaming(fetch(`programs/${program}.wasm`));
+    if (clockSecond === null && fixClock && readsClock(module)) {
+      // So that the run's copied session plays the same draws again.
+      clockSecond = Math.floor(Date.now() / 1000);
+      postMessage({type: 'clock', second: clockSecond});
+    }
     instance = await WebAssembly.instantiate(module, importsFor(module));
   } catch (error) {
     postMessage({type: 'output', stream: 2, bytes: encoder.encode(`The program could not be loaded: ${error}\n`)});

@@ -119,6 +119,32 @@ describe('the terminal', () => {
     await page.close();
   });
 
+  // Whether a run's calendar stands still for its copied session is the program's
+  // own: a change that reads the clock has it, one that only speaks of time( has not.
+  test('a change that reads the clock gets its second in Copy session, one that does not gets none',
+      {timeout: 240000}, async () => {
+        const page = await start('hello_world', {permissions: ['clipboard-read', 'clipboard-write']});
+        for (const [text, fixed] of [
+          ['#include <iostream>\nint main() { std::cout << "Tell the time(s) of day"; }\n', false],
+          ['#include <ctime>\n#include <iostream>\nint main() { std::cout << (std::time(nullptr) > 0); }\n',
+            true]]) {
+          await page.evaluate((source) => window.collection.setSource(source), text);
+          const runs = await page.evaluate(() => window.collection.runs);
+          const result = await page.evaluate(() => window.collection.runChange().then(({ok}) => ok));
+          assert.equal(result, true);
+          await page.waitForFunction((before) => window.collection.runs > before, runs);
+          await ended(page);
+          await page.click('#copy-session');
+          await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+          const copied = await page.evaluate(() => navigator.clipboard.readText());
+          assert.equal(/^% clock \d+\n/.test(copied), fixed, copied);
+          await page.evaluate(() => {
+            document.getElementById('copy-status').textContent = '';
+          });
+        }
+        await page.close();
+      });
+
   // Copy session keeps what the screen shows: the hints on standard error, the
   // second the calendar stood at for a program that seeds from it, and how the
   // run ended, a stop included.

@@ -220,11 +220,10 @@ function closeWatch(focus) {
 // Runs the program as built, or the change compiled (what: {change, wasm}).
 function run(what, clock) {
   running = what;
-  const readsClock = files.some(
-      (file) => /\btime\s*\(/.test(what.change ? textOf(file) : file.original));
   terminal.start(current.name, {
     clock,
-    readsClock: current.kind !== 'window' && readsClock,
+    // A window program's clock runs its timers: it never stands still.
+    fixClock: current.kind !== 'window',
     wasm: what.wasm,
     abortsByDesign: (current.traits || []).includes('aborts'),
     statuses: current.statuses || {},

@@ -158,13 +158,13 @@ export class Terminal {
   }
 
   // Starts `program` afresh. options: clock, the second the address fixes the
-  // calendar at (or null); readsClock, whether the program seeds its draws from
-  // the calendar, which then stands still at the second the run starts, so that
-  // its copied session replays it; wasm, the program as the learner changed it
+  // calendar at (or null); fixClock, whether the calendar of a program that reads
+  // it (the runner tells, from the program itself) stands still at the second the
+  // run starts, so that its copied session replays its draws; wasm, the program as the learner changed it
   // (or null for the program as built); abortsByDesign, whether an abort is the
   // program's way to end; statuses, what the exit statuses the program gives a
   // meaning of its own mean (its statuses.tsv, as the launcher tells them).
-  start(program, {clock = null, readsClock = false, wasm = null, abortsByDesign = false,
+  start(program, {clock = null, fixClock = false, wasm = null, abortsByDesign = false,
     statuses = {}} = {}) {
     this.stop(false);
     this.runs += 1;
@@ -174,7 +174,7 @@ export class Terminal {
       return;
     }
     this.clock = clock;
-    this.runClock = clock ?? (readsClock ? Math.floor(Date.now() / 1000) : null);
+    this.runClock = clock;  // or the second the runner fixes the calendar at
     this.abortsByDesign = abortsByDesign;
     this.statuses = statuses;
     this.dialogue = new Dialogue();
@@ -192,7 +192,7 @@ export class Terminal {
       this.show(2, `The program could not be started (${event.message || 'no reason given'}).\n`);
       this.finish(null);
     };
-    const start = {type: 'start', program, clock: this.runClock, files: this.folder.snapshot(),
+    const start = {type: 'start', program, clock, fixClock, files: this.folder.snapshot(),
       ahead: AHEAD};
     if (wasm) start.wasm = wasm.slice(0);  // a copy: Run again needs it once more
     this.worker.postMessage(start, wasm ? [start.wasm] : []);
@@ -224,6 +224,9 @@ export class Terminal {
     switch (message.type) {
       case 'refused':
         this.refuse();
+        break;
+      case 'clock':
+        this.runClock = message.second;
         break;
       case 'output':
         this.show(message.stream, this.decoders[message.stream].decode(message.bytes, {stream: true}), 1);
