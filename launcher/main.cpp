@@ -226,6 +226,8 @@ private:
     Next check_and_wait(const Program& program);
     // Runs the program if it is there to run; false, with the reason said, when not.
     bool start(const Program& program, launcher::Ending& ending);
+    // The program called `name`, or null, having said on standard error that there is none.
+    const Program* named_on_command_line(const std::string& name) const;
     // The command that runs this launcher, as a learner types it.
     std::string command() const;
 };
@@ -427,13 +429,21 @@ Next Launcher::check_and_wait(const Program& program)
     return back_to_the_list();
 }
 
-int Launcher::check(const std::string& name, const std::string& only)
+const Program* Launcher::named_on_command_line(const std::string& name) const
 {
     const Program* program = collection_.find(name);
     if (program == nullptr) {
         say("There is no program called \"" + name + "\". Run " + command() +
                 " alone to see the list.\n",
             std::cerr);
+    }
+    return program;
+}
+
+int Launcher::check(const std::string& name, const std::string& only)
+{
+    const Program* program = named_on_command_line(name);
+    if (program == nullptr) {
         return 2;
     }
     if (!collection_.has_tasks(*program)) {
@@ -588,11 +598,8 @@ std::string Launcher::command() const
 
 int Launcher::run_alone(const std::string& name)
 {
-    const Program* program = collection_.find(name);
+    const Program* program = named_on_command_line(name);
     if (program == nullptr) {
-        say("There is no program called \"" + name + "\". Run " + command() +
-                " alone to see the list.\n",
-            std::cerr);
         return 2;
     }
     launcher::Ending ending;
