@@ -29,7 +29,7 @@ add_custom_target(web_site ALL
     ${COLLECTION_WARNING_FLAGS}
   # The recorded runs that Watch it run shows (the trace build; recorded again
   # only when a program changed).
-  COMMAND python3 "${CMAKE_SOURCE_DIR}/testing/trace" --all "${WEB_SITE_DIR}/traces"
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/testing/traces/trace" --all "${WEB_SITE_DIR}/traces"
   # Last, once the site is whole: the service worker that keeps it offline,
   # with the list of its files and their hashes.
   COMMAND python3 "${WEB_SOURCE_DIR}/make-site" --offline "${WEB_SITE_DIR}"
