@@ -2,8 +2,8 @@
 // line that runs, the calls with their variables (what changed at this step
 // marked), and what the program has written so far, with the answer it reads.
 //
-// A trace is recorded from a real run of the program (testing/trace; its form is
-// told in testing/TRACES.md) and loaded only when the view is opened: for every
+// A trace is recorded from a real run of the program (testing/traces/trace; its form is
+// told in testing/traces/TRACES.md) and loaded only when the view is opened: for every
 // step the line about to run, the calls innermost first with their variables
 // (`changed` marks what the step changed), the program-wide variables, what the
 // step wrote and the answer it read. The sources it names come with it.
