@@ -3,7 +3,7 @@
 // their code, frame base, blocks and variables, the rows of the line table
 // where a step may stop, and the program-wide variables.
 import {debugSections, joinPath, rangesOf, readInfo, readLines} from './dwarf.js';
-import {Bytes, readModule} from './wasm.js';
+import {Bytes, readBody, readModule} from './wasm.js';
 
 // The file a path of the debug information names, as the trace names it (a path
 // of the collection), when it is one of the program's own; else null.
@@ -127,8 +127,12 @@ export function readProgram(bytes, ownFiles) {
           body: bodies.get(entry.low_pc), frameBase: wasmLocation(entry.frame_base),
           block: blockOf(entry, sections), rows: [], index: functions.length,
         };
+        fn.first = firstInstruction(module, fn.body);
+        const {exits, frameMade} = readBody(module, fn.body, fn.first,
+            fn.frameBase?.kind === 'local' ? fn.frameBase.index : -1);
+        fn.exits = exits;
         functions.push(fn);
-        stopsOf(fn, lines.rows, own, rows);
+        stopsOf(fn, lines.rows, own, rows, frameMade ?? fn.first);
       } else if (entry.tag === 'variable' && isProgramWide(entry)) {
         const declared = entry.specification ?? entry;
         const file = fileOf(declared.decl_file ?? entry.decl_file);
@@ -156,13 +160,15 @@ function isProgramWide(entry) {
 }
 
 // The rows of the function where a step may stop: a statement's start in one of
-// the program's own files, after the function's prologue (where its frame is
-// made); of several rows at one address, the last.
-function stopsOf(fn, lineRows, own, rows) {
+// the program's own files, after the function's prologue (as the line table
+// marks it, and not before its frame is made); of several rows at one address,
+// the last.
+function stopsOf(fn, lineRows, own, rows, frameMade) {
   const {start, end} = fn.body;
   const inside = lineRows.filter((row) => row.address >= start && row.address < end && !row.endSequence);
-  const prologueEnd = inside.find((row) => row.prologueEnd)?.address ??
+  const marked = inside.find((row) => row.prologueEnd)?.address ??
     inside.find((row) => row.address > start)?.address ?? end;
+  const prologueEnd = Math.max(marked, frameMade);
   fn.prologueEnd = prologueEnd;
   for (let index = 0; index < inside.length; index++) {
     const row = inside[index];

@@ -23,9 +23,9 @@
 // input and output differ, as under the native recorder: standard input hands
 // the program one line per read, and what the program writes is taken at once,
 // so that each step holds what it wrote and the answer it read.
-import {blocksAt, firstInstruction, readProgram} from './program.js';
+import {blocksAt, readProgram} from './program.js';
 import {Namer, Reader, shown, stripped, typeName} from './values.js';
-import {exitsOf, instructions, withInsertions} from './wasm.js';
+import {instructions, withInsertions} from './wasm.js';
 
 export const LIMIT = 5000;
 
@@ -40,13 +40,12 @@ export function instrument(program) {
   const insertions = [];
   for (const fn of functions) {
     if (!fn.frameBase || fn.frameBase.kind === 'stack') continue;
-    const first = firstInstruction(module, fn.body);
-    insertions.push({offset: first, bytes: Uint8Array.from(instructions.call(enterImport))});
+    insertions.push({offset: fn.first, bytes: Uint8Array.from(instructions.call(enterImport))});
     const base = fn.frameBase.kind === 'local' ? instructions.local(fn.frameBase.index) :
       instructions.global(fn.frameBase.index);
     const step = (number) => Uint8Array.from([...instructions.i32(number), ...base, ...instructions.call(stepImport)]);
     for (const row of fn.rows) insertions.push({offset: row.address, bytes: step(row.id)});
-    for (const offset of exitsOf(module, fn.body, first)) insertions.push({offset, bytes: step(-2 - fn.index)});
+    for (const offset of fn.exits) insertions.push({offset, bytes: step(-2 - fn.index)});
   }
   return withInsertions(module, insertions);
 }

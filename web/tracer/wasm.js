@@ -223,13 +223,16 @@ export const instructions = {
   call: (index) => [0x10, ...uleb(index)],
 };
 
-// The offsets of a body's `return` instructions and of its final `end`, found
-// by reading its instructions from the first (`from`, after the locals).
-export function exitsOf(module, body, from) {
+// What the tracer needs of a body's instructions, read from the first (`from`,
+// after the locals): the offsets of its `return` instructions and of its final
+// `end` (exits), and the offset just after the first instruction that sets
+// local `frameLocal` (frameMade), or null.
+export function readBody(module, body, from, frameLocal = -1) {
   const {bytes, code} = module;
   const reader = new Bytes(bytes, code.start + from);
   const end = code.start + body.end;
   const exits = [];
+  let frameMade = null;
   const blockType = () => {
     const first = bytes[reader.at];
     if (first === 0x40 || (first >= 0x6f && first <= 0x7f) || first === 0x63 || first === 0x64) {
@@ -249,8 +252,10 @@ export function exitsOf(module, body, from) {
     const opcode = reader.u8();
     if (opcode === 0x0f) exits.push(at - code.start);
     if (opcode === 0x0b && reader.at === end) exits.push(at - code.start);
-    if ([0x02, 0x03, 0x04, 0x06].includes(opcode)) blockType();
-    else if ([0x07, 0x08, 0x09, 0x0c, 0x0d, 0x10, 0x12, 0x18, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+    if (opcode === 0x21 || opcode === 0x22) {
+      if (reader.uleb() === frameLocal && frameMade === null) frameMade = reader.at - code.start;
+    } else if ([0x02, 0x03, 0x04, 0x06].includes(opcode)) blockType();
+    else if ([0x07, 0x08, 0x09, 0x0c, 0x0d, 0x10, 0x12, 0x18, 0x20, 0x23, 0x24, 0x25, 0x26,
       0xd2].includes(opcode)) reader.uleb();
     else if (opcode === 0x0e) {
       const count = reader.uleb();
@@ -290,5 +295,5 @@ export function exitsOf(module, body, from) {
       throw new Error('the program has instructions the tracer does not read');
     }
   }
-  return exits;
+  return {exits, frameMade};
 }
