@@ -38,16 +38,20 @@ function wasmLocation(expression) {
   return {kind: kind === 0 ? 'local' : kind === 1 || kind === 3 ? 'global' : 'stack', index};
 }
 
-// A variable's place: {frame: offset from the frame base} or {address}, or
-// {value} for a constant; null where it lies outside memory.
+// A variable's place: {frame: offset from the frame base (indirect: where its
+// address lies)} or {address}, or {value} for a constant; null where it lies
+// outside memory.
 export function placeOf(entry) {
   const expression = entry.location;
   if (expression instanceof Uint8Array) {
     const reader = new Bytes(expression);
     const operation = reader.u8();
-    if (operation === 0x91 && reader.at <= expression.length) {
+    if (operation === 0x91) {
       const offset = reader.sleb();
-      return reader.at === expression.length ? {frame: offset} : null;
+      if (reader.at === expression.length) return {frame: offset};
+      // An object passed by value that the caller made: its address in the frame.
+      if (reader.at + 1 === expression.length && expression[reader.at] === 0x06) return {frame: offset, indirect: true};
+      return null;
     }
     if (operation === 0x03) return {address: reader.u32()};
     return null;
@@ -113,6 +117,7 @@ export function readProgram(bytes, ownFiles) {
   const functions = [];
   const rows = [];
   const globals = [];
+  const statics = new Map();
   for (const unit of units) {
     const lines = unit.stmt_list === undefined ? {rows: [], files: []} :
       readLines(sections.line, unit.stmt_list, unit.comp_dir ?? '');
@@ -137,6 +142,7 @@ export function readProgram(bytes, ownFiles) {
         const declared = entry.specification ?? entry;
         const file = fileOf(declared.decl_file ?? entry.decl_file);
         const place = placeOf(entry);
+        if (place && entry.specification) statics.set(qualifiedName(entry), place);
         if (file && place && (entry.name ?? declared.name)) {
           globals.push({name: qualifiedName(entry), type: entry.type ?? declared.type, file,
             line: declared.decl_line ?? entry.decl_line ?? 0, place});
@@ -146,7 +152,7 @@ export function readProgram(bytes, ownFiles) {
   }
   globals.sort((a, b) => (a.file < b.file ? -1 : a.file > b.file ? 1 : a.line - b.line));
   const imported = (name) => module.imports.findIndex((fn) => fn.module === 'trace' && fn.name === name);
-  return {module, functions, rows, globals, stepImport: imported('step'), enterImport: imported('enter')};
+  return {module, functions, rows, globals, statics, stepImport: imported('step'), enterImport: imported('enter')};
 }
 
 // A variable of the program as a whole: in a file or a namespace, not in a

@@ -126,7 +126,7 @@ export function recordRun({runner, bytes, ownFiles, sources, program: name, tran
   const instance = new WebAssembly.Instance(module, imports);
   memory = instance.exports.memory;
   runner.setMemory(memory);
-  recorder.reader = new Reader(() => memory);
+  recorder.reader = new Reader(() => memory, program.statics);
   const run = (call) => {
     try {
       call();
@@ -313,14 +313,17 @@ class Recorder {
   }
 
   variable(variable, frame, namer, pointers) {
-    const place = variable.place === null ? null : variable.place.frame !== undefined ?
-      {address: frame.base + variable.place.frame} : variable.place;
+    let place = variable.place;
+    if (place && place.frame !== undefined) {
+      place = {address: place.indirect ? this.reader.u32(frame.base + place.frame) : frame.base + place.frame};
+    }
     let entry;
     if (!place) {
       entry = {name: variable.name, type: typeName(variable.type), value: '<optimized out>'};
     } else {
       entry = shown(this.reader, variable.type, place, variable.name, namer, pointers, 0, variable.name);
       if (variable.name === 'this' && place.address !== undefined) {
+        entry.type += ' const';  // as gdb names it
         const object = shown(this.reader, stripped(variable.type)?.type, {address: this.reader.u32(place.address)},
             null, namer, []);
         entry.members = object.members;

@@ -179,10 +179,12 @@ function summary(parts) {
   return text;
 }
 
-// Reads values from the program's memory (`memory()` gives its current buffer).
+// Reads values from the program's memory (`memory()` gives its current buffer);
+// `statics` gives the places of the classes' static members by their names.
 export class Reader {
-  constructor(memory) {
+  constructor(memory, statics = new Map()) {
     this.memory = memory;
+    this.statics = statics;
     this.decoder = new TextDecoder('utf-8');
   }
 
@@ -402,9 +404,9 @@ function shownObject(reader, plain, address, name, namer, pointers, depth, resul
     } else if (child.tag === 'member' && child.name !== undefined && !child.artificial) {
       const memberName = name === null ? null : `${name}.${child.name}`;
       if (child.declaration || child.external) {
-        const definition = plain.staticMembers?.get(child);
-        if (!definition) continue;
-        member = shown(reader, child.type, definition.place, memberName, namer, pointers, depth + 1, child.name);
+        const place = reader.statics.get(qualifiedName(child));
+        if (!place) continue;
+        member = shown(reader, child.type, place, memberName, namer, pointers, depth + 1, child.name);
         member.static = true;
       } else if (child.bit_size !== undefined) {
         member = shownBitField(reader, child, address);
@@ -413,9 +415,9 @@ function shownObject(reader, plain, address, name, namer, pointers, depth, resul
             namer, pointers, depth + 1, child.name);
       }
     } else if (child.tag === 'variable' && child.declaration) {  // a static member, as DWARF 5 writes it
-      const definition = plain.staticMembers?.get(child);
-      if (!definition) continue;
-      member = shown(reader, child.type, definition.place, name === null ? null : `${name}.${child.name}`, namer,
+      const place = reader.statics.get(qualifiedName(child));
+      if (!place) continue;
+      member = shown(reader, child.type, place, name === null ? null : `${name}.${child.name}`, namer,
           pointers, depth + 1, child.name);
       member.static = true;
     } else {
@@ -435,27 +437,25 @@ function shownBitField(reader, member, address) {
   return {name: member.name, type: typeName(member.type), value: type ? scalarText(type, value) : String(value)};
 }
 
-// libc++'s std::string (12 bytes in WebAssembly): short, its size in the first
-// byte's upper bits and its text from the second byte; or long, with its size
-// and the pointer to its text after the first word.
+// libc++'s std::string (12 bytes in WebAssembly): its last byte's top bit
+// tells a long string (a pointer to its text, then its size) from a short one
+// (its text in place, its size in the last byte's other bits).
 function shownString(reader, address, result) {
-  const first = reader.u32(address);
-  let length;
+  const last = reader.scalar({byte_size: 1}, address + 11);
   let text;
-  if (first & 1) {
-    length = reader.u32(address + 4);
+  if (last & 0x80) {
+    const length = reader.u32(address + 4);
     if (!(length >= 0 && length <= MAX_TEXT)) {
       result.value = '<not made yet>';
       return;
     }
-    text = reader.text(reader.u32(address + 8), length);
+    text = reader.text(reader.u32(address), length);
   } else {
-    length = (first & 0xff) >>> 1;
-    if (length > 10) {
+    if (last > 10) {
       result.value = '<not made yet>';
       return;
     }
-    text = reader.text(address + 1, length);
+    text = reader.text(address, last);
   }
   result.value = text;
   result.text = true;
