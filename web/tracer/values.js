@@ -70,8 +70,7 @@ function composeName(type, inner) {
     case 'rvalue_reference_type': {
       const mark = type.tag === 'pointer_type' ? '*' : type.tag === 'reference_type' ? '&' : '&&';
       const target = type.type;
-      const plainTarget = target && (target.tag === 'array_type' || target.tag === 'subroutine_type');
-      if (plainTarget) return composeName(target, `(${mark}${inner.trim()})`);
+      if (target && target.tag === 'subroutine_type') return composeName(target, `(${mark}${inner.trim()})`);
       return composeName(target, inner.startsWith(' *') || inner.startsWith(' &') ? ` ${mark}${inner.trim()}` :
         ` ${mark}${inner}`).replace(/\* \*/g, '**');
     }
@@ -86,7 +85,7 @@ function composeName(type, inner) {
     }
     case 'array_type': {
       const counts = dimensions(type).map((count) => `[${count}]`).join('');
-      return composeName(type.type, inner ? `${inner}${counts}` : ` ${counts}`);
+      return composeName(type.type, inner ? ` (${inner.trim()})${counts}` : ` ${counts}`);
     }
     case 'subroutine_type': {
       const parameters = type.children.filter((child) => child.tag === 'formal_parameter')
@@ -475,6 +474,7 @@ function shownBits(reader, address, name, namer, pointers, depth, result) {
     result.value = `{${Math.min(count, MAX_ELEMENTS)} elements}`;
     return;
   }
+  result.value = '';  // (first, as the printer's own words come first natively)
   const elements = [];
   for (let index = 0; index < Math.min(count, MAX_ELEMENTS); index++) {
     const word = reader.u32(words + Math.floor(index / 32) * 4);
