@@ -145,7 +145,7 @@ export function readProgram(bytes, ownFiles) {
         if (place && entry.specification) statics.set(qualifiedName(entry), place);
         if (file && place && (entry.name ?? declared.name)) {
           globals.push({name: qualifiedName(entry), type: entry.type ?? declared.type, file,
-            line: declared.decl_line ?? entry.decl_line ?? 0, place});
+            line: entry.decl_line ?? declared.decl_line ?? 0, place});
         }
       }
     }

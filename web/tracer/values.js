@@ -14,6 +14,7 @@ const MAX_ELEMENTS = 64;    // the elements shown of one array or vector
 const MAX_SUMMARY = 100;    // characters of an object's or a sequence's one-line value
 const MAX_TEXT = 100000;    // a longer string or vector is one whose constructor has not run
 
+const NATIVE_REFERENCE_SIZE = 8;  // bytes, in the native program that gdb reads
 const STRUCTS = ['structure_type', 'class_type', 'union_type'];
 const QUALIFIERS = ['const_type', 'volatile_type', 'restrict_type', 'atomic_type'];
 
@@ -259,12 +260,14 @@ export function shown(reader, type, place, name, namer, pointers, depth = 0, lab
       result.value = '';
     } else if (plain.tag === 'reference_type' || plain.tag === 'rvalue_reference_type') {
       const target = place.value !== undefined ? place.value : reader.u32(address);
+      // As gdb names a reference: by what it refers to, as large as a reference (natively).
+      if (name !== null) namer.add(target, NATIVE_REFERENCE_SIZE, name);
       const inner = shown(reader, plain.type, {address: target}, null, namer, pointers, depth, label);
       inner.type = result.type;
       pointers.push({entry: inner, address: target, size: sizeOf(plain.type), field: 'refers_to'});
       return inner;
     } else if (plain.tag === 'base_type') {
-      const value = place.value !== undefined ? place.value : reader.scalar(plain, address);
+      const value = place.value !== undefined ? constant(plain, place.value) : reader.scalar(plain, address);
       result.value = scalarText(plain, value);
     } else if (plain.tag === 'enumeration_type') {
       const value = place.value !== undefined ? place.value : reader.scalar({...plain, encoding: 0x05,
@@ -284,6 +287,14 @@ export function shown(reader, type, place, name, namer, pointers, depth = 0, lab
     result.value = `<${fault.message}>`;
   }
   return result;
+}
+
+// A constant of the debug information (an unsigned number of its form's size)
+// as a value of its type.
+function constant(type, value) {
+  if (type.encoding !== 0x05 && type.encoding !== 0x06) return value;
+  const bits = 8 * (type.byte_size || 4);
+  return BigInt.asIntN(bits, BigInt(value));
 }
 
 function scalarText(type, value) {

@@ -28,24 +28,24 @@ export class Bytes {
     return value;
   }
 
+  // A number, or a BigInt where a number would not hold it exactly.
   u64() {
     const low = this.u32();
-    return low + this.u32() * 0x100000000;
+    const high = this.u32();
+    return high < 0x200000 ? low + high * 0x100000000 : (BigInt(high) << 32n) | BigInt(low);
   }
 
   uleb() {
-    let value = 0;
-    let scale = 1;
-    let byte;
-    do {
-      byte = this.bytes[this.at++];
-      value += (byte & 0x7f) * scale;
-      scale *= 128;
-    } while (byte & 0x80);
-    return value;
+    return this.leb(false);
   }
 
   sleb() {
+    return this.leb(true);
+  }
+
+  // A number, or a BigInt where a number would not hold it exactly (past 7 bytes).
+  leb(signed) {
+    const start = this.at;
     let value = 0;
     let scale = 1;
     let byte;
@@ -54,7 +54,10 @@ export class Bytes {
       value += (byte & 0x7f) * scale;
       scale *= 128;
     } while (byte & 0x80);
-    return byte & 0x40 ? value - scale : value;
+    if (this.at - start <= 7) return signed && byte & 0x40 ? value - scale : value;
+    let big = 0n;
+    for (let at = this.at - 1; at >= start; at--) big = (big << 7n) | BigInt(this.bytes[at] & 0x7f);
+    return signed && byte & 0x40 ? big - (1n << BigInt(7 * (this.at - start))) : big;
   }
 
   cString() {
