@@ -25,7 +25,7 @@ export const KINDS = {
   // A static member's line: g++ gives its definition's, clang its declaration's.
   declared: "g++ and clang give a class's static member the line of its definition or of its declaration",
   // Memory before its constructor ran: what lay there, in either program.
-  'not made': 'memory not made yet (a constructor running, a variable not yet set)',
+  'not made': 'memory not made yet or being unmade (a constructor or destructor running, a variable not yet set)',
   // The two standard libraries: their own type names (std::size_t is
   // unsigned long to g++), objects they keep their own way (streams, unique_ptr).
   library: 'libstdc++ and libc++ name or keep a library type differently',
@@ -83,9 +83,9 @@ const withoutTypes = (entry) => JSON.parse(JSON.stringify(entry, (key, value) =>
 const garbled = (entry) => /<(not made yet|Cannot access memory)/.test(JSON.stringify(entry));
 const libraryTyped = (entry) => /std::(?!string\b|vector<(?!bool)|array<)/.test(JSON.stringify(entry));
 
-function valueKind(function_, gdb, page, running) {
+function valueKind(gdb, page, running) {
   if (!gdb || !page) return 'blocks';
-  if (running || garbled(gdb) || garbled(page) || /(^|::)(\w+)::\2$/.test(function_)) return 'not made';
+  if (running || garbled(gdb) || garbled(page)) return 'not made';
   if (canonical(withoutTypes(gdb)) === canonical(withoutTypes(page)) || libraryTyped(gdb)) return 'library';
   if (canonical({...gdb, declared: 0}) === canonical({...page, declared: 0})) return 'declared';
   return 'other';
@@ -126,19 +126,21 @@ export function agreement(gdb, page) {
         continue;
       }
       const difference = {where, name, gdb: one, page: other,
-        kind: valueKind(function_, one && comparable(one), other && comparable(other), running)};
+        kind: valueKind(one && comparable(one), other && comparable(other), running)};
       differences.push(difference);
       if (difference.kind === 'other') pending.set(key, [...pending.get(key) ?? [], difference]);
     }
   };
   const differences = [];
+  const making = (function_) => /(^|::)(\w+)::~?\2$/.test(function_);  // a constructor or destructor
   for (const [i, j] of pairs) {
     const step = page.steps[j];
     const where = `step ${j} (${step.file}:${step.line})`;
+    const madeNow = making(step.frames[0].function);
     gdb.steps[i].frames.forEach((frame, position) => compare(frame.function, frame.variables,
         step.frames[position].variables, `${where} in ${frame.function}`,
-        continued(page.sources[frame.file] ?? '', frame.line)));
-    compare('', gdb.steps[i].globals ?? [], step.globals ?? [], `${where}, the globals`, false);
+        madeNow || continued(page.sources[frame.file] ?? '', frame.line)));
+    compare('', gdb.steps[i].globals ?? [], step.globals ?? [], `${where}, the globals`, madeNow);
   }
   for (const difference of differences) {
     count(result.values.kinds, difference.kind);
