@@ -1,12 +1,14 @@
-// watch: "Watch it run" in the page shows what the recorded trace holds, step by
-// step: the line marked in the source, the variables the step changed, the
-// output written so far and the answer read; the keys and buttons move through it.
-// In each browser.
+// watch: "Watch it run" in the page shows what the trace holds, step by step:
+// the line marked in the source, the variables the step changed, the output
+// written so far and the answer read; the keys and buttons move through it. The
+// run it shows is recorded in the page when asked: the README session before the
+// program has run, then the learner's own run, on their answers, clock and folder,
+// of the program as built or as they changed it. In each browser.
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {describe, test} from 'node:test';
-import {accessibilityFindings, freshPage, inBrowsers, open, SITE} from './site.mjs';
+import {accessibilityFindings, freshPage, inBrowsers, open, settled, SITE, type} from './site.mjs';
 
 const traceOf = (name) => JSON.parse(readFileSync(join(SITE, 'traces', `${name}.json`), 'utf-8'));
 
@@ -34,6 +36,36 @@ function expected(trace, index) {
     read: step.read === null ? null : `«${step.read}»`,
     changed: variables.filter((variable) => variable.changed).map((variable) => variable.name)};
 }
+
+// The compiler is fetched on the first change of a fresh browser context.
+const COMPILE_TIME = 120000;
+
+// What the terminal's session says of a run, from a trace: the output, the
+// answers in «», the ending.
+function sessionOf(trace) {
+  let text = '';
+  for (const step of trace.steps) {
+    text += step.wrote || '';
+    if (step.read !== null) text += step.read.split('\n').map((answer) => `«${answer}»\n`).join('');
+  }
+  return `${text}[${trace.end}]\n`;
+}
+
+const reads = (trace) => trace.steps.filter((step) => step.read !== null).map((step) => step.read);
+
+// Watches what the page offers to watch; gives the trace the view shows, and
+// what the view says it is of.
+async function watchNow(page) {
+  await page.evaluate(() => window.collection.watch());
+  return page.evaluate(() => ({trace: window.collection.trace(),
+    what: document.querySelector('#watch-view .watch-what').textContent,
+    note: document.querySelector('#watch-view .watch-note').hidden ? null :
+      document.querySelector('#watch-view .watch-note').textContent,
+    line: document.querySelector('#watch-view [aria-current="step"]').textContent}));
+}
+
+const closeWatch = (page) => page.getByRole('button', {name: 'Back to the program'}).click();
+const watchButton = (page) => page.locator('#watch-open').textContent();
 
 inBrowsers((shared) => {
   async function watching(name, options = {}) {
@@ -94,21 +126,130 @@ inBrowsers((shared) => {
           await page.close();
         });
 
-    test('with a change, the button and the view say that the run shown is the original', async () => {
-      const page = await freshPage(shared.browser);
-      await open(page, shared.site, 'hello_world');
-      const said = () => page.evaluate(() => [document.getElementById('watch-open').textContent,
-        document.getElementById('watch-not-yours').hidden]);
-      assert.deepEqual(await said(), ['Watch it run', true]);
-      await page.evaluate(() => window.collection.setSource('int main() { return 0; }\n'));
-      assert.deepEqual(await said(), ['Watch the original program run', false]);
-      await page.close();
-    });
-
     test('a window program has no trace to watch', async () => {
       const page = await freshPage(shared.browser);
       await open(page, shared.site, 'bouncing_ball');
       assert.equal(await page.locator('#watch-open').isHidden(), true);
+      await page.close();
+    });
+  });
+
+  describe('the run the learner played, recorded when asked', () => {
+    test('the README session before a run ends, then the learner\'s answers, then a stopped run',
+        async () => {
+          const page = await freshPage(shared.browser);
+          await open(page, shared.site, 'greet_name');
+          await settled(page);
+          // Nothing of the tracer (nor of a recorded run) is fetched before the first watch.
+          assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+              .map((entry) => entry.name).filter((name) => /trac/.test(name))), []);
+          assert.equal(await watchButton(page), 'Watch it run');
+          const readme = await watchNow(page);
+          assert.equal(readme.trace.transcript, 'fundamentals/greet_name/README.md, session 1');
+          assert.deepEqual(reads(readme.trace), ['Wanderer']);
+          assert.equal(readme.what, 'Watching: the original program.');
+          await closeWatch(page);
+
+          await type(page, 'Zed');
+          await page.waitForSelector('#terminal[data-state="ended"]');
+          assert.equal(await watchButton(page), 'Watch this run');
+          const own = await watchNow(page);
+          assert.equal(own.trace.transcript, 'your run');
+          assert.equal(sessionOf(own.trace), await page.evaluate(() => window.collection.session()));
+          await page.keyboard.press('End');
+          assert.match(await page.locator('#watch-view .watch-output').textContent(), /Hello Zed/);
+          await closeWatch(page);
+
+          await page.click('#run-again');
+          await settled(page);
+          assert.equal(await watchButton(page), 'Watch the last run');
+          await page.click('#stop');
+          assert.equal(await watchButton(page), 'Watch this run');
+          const stopped = await watchNow(page);
+          assert.deepEqual(reads(stopped.trace), []);
+          assert.match(stopped.note, /^You stopped this run/);
+          assert.deepEqual(page.errors, []);
+          await page.close();
+        });
+
+    // Each played as a learner would, then watched: the trace is of that run.
+    const runs = [
+      {name: 'number_guess at a fixed clock, on answers of its own', program: 'number_guess',
+        clock: 1767225600, answers: ['99', '1', '23']},
+      {name: 'roster_reader on the folder roster_writer left, cleared once it has run',
+        before: 'roster_writer', program: 'roster_reader', answers: [], clear: true},
+    ];
+    for (const run of runs) {
+      test(run.name, async () => {
+        const page = await freshPage(shared.browser);
+        if (run.before) {
+          await open(page, shared.site, run.before);
+          await page.waitForSelector('#terminal[data-state="ended"]');
+        }
+        await open(page, shared.site, run.program, run.clock ?? null);
+        for (const answer of run.answers) {
+          await settled(page);
+          await type(page, answer);
+        }
+        await page.waitForSelector('#terminal[data-state="ended"]');
+        const session = await page.evaluate(() => window.collection.session());
+        if (run.clear) await page.click('#clear-files');
+        const {trace} = await watchNow(page);
+        assert.equal(sessionOf(trace), session.replace(/^% clock \d+\n/, ''));
+        assert.deepEqual(reads(trace), run.answers);
+        await page.close();
+      });
+    }
+
+    test('a change watched: a loop, a text and a value altered show their own lines and values; ' +
+        'a change that does not compile offers nothing to watch', {timeout: COMPILE_TIME * 2}, async () => {
+      const page = await freshPage(shared.browser);
+      await open(page, shared.site, 'times_table');
+      const original = await page.evaluate(() => window.collection.source());
+      const lineOf = (text, words) => text.split('\n').findIndex((line) => line.includes(words)) + 1;
+      // The rows the inner loop's body ran for.
+      const rows = (trace, text) => [...new Set(trace.steps
+          .filter((step) => step.line === lineOf(text, 'row * column'))
+          .map((step) => step.frames[0].variables.find((variable) => variable.name === 'row').value))];
+      const changes = [
+        {what: 'the loop ends after two rows', text: original.replace('row < 10', 'row < 3'),
+          expect: (trace, text) => assert.deepEqual(rows(trace, text), ['1', '2'])},
+        {what: 'a line of text of its own, the lines below it one further down',
+          text: original.replace('    std::cout << "A multiplication table:"',
+              '    std::cout << "Times, learner:" << std::endl;\n    std::cout << "A multiplication table:"'),
+          expect: (trace, text) => {
+            const wrote = (words) => trace.steps.find((step) => (step.wrote || '').includes(words));
+            assert.equal(wrote('Times, learner:').line, lineOf(text, 'Times, learner:'));
+            assert.equal(wrote('A multiplication').line, lineOf(original, 'A multiplication') + 1);
+          }},
+        {what: 'the first row is 8', text: original.replace('int row = 1', 'int row = 8'),
+          expect: (trace, text) => assert.deepEqual(rows(trace, text), ['8', '9'])},
+      ];
+      for (const change of changes) {
+        await page.evaluate((text) => window.collection.setSource(text), change.text);
+        const result = await page.evaluate(() => window.collection.runChange().then(({ok}) => ok));
+        assert.equal(result, true, change.what);
+        await page.waitForSelector('#running-what[data-runs="change"]');
+        await page.waitForSelector('#terminal[data-state="ended"]');
+        const watched = await watchNow(page);
+        assert.equal(watched.what, 'Watching: your change.', change.what);
+        assert.equal(watched.trace.sources['fundamentals/times_table/main.cpp'], change.text, change.what);
+        assert.equal(watched.line.replace(/^\s*\d+ /, '').trimEnd(),
+            change.text.split('\n')[watched.trace.steps[0].line - 1].trimEnd(), change.what);
+        assert.equal(sessionOf(watched.trace), await page.evaluate(() => window.collection.session()));
+        change.expect(watched.trace, change.text);
+        await closeWatch(page);
+      }
+
+      await page.evaluate((text) => window.collection.setSource(text), original.replace('return 0;', 'return 0'));
+      const messages = await page.evaluate(() => window.collection.runChange().then((result) => result.messages));
+      const first = messages.split('\n').find((line) => / error: /.test(line));
+      assert.equal(await page.locator('#watch-open').isDisabled(), true);
+      const why = await page.locator('#watch-none').textContent();
+      assert.equal(why, `Nothing to watch: your change did not compile. The compiler said first: ${first}`);
+      assert.equal(await page.evaluate(() => window.collection.watch().then(() => 'watched', (error) => error.message)),
+          why);
+      assert.deepEqual(page.errors, []);
       await page.close();
     });
   });
