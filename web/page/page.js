@@ -279,7 +279,7 @@ function sayRecording(words, busy) {
 // the view was closed first.
 async function openWatch() {
   const program = current;
-  if (!program || program.kind === 'window') throw new Error('There is no program on show to watch.');
+  if (!program || program.kind === 'window' || !running) throw new Error('There is no program on show to watch.');
   const asked = toWatch();
   if (asked.reason) throw new Error(asked.reason);
   const ask = ++watching;
@@ -288,8 +288,8 @@ async function openWatch() {
   byId('watch').hidden = false;
   byId('switch').hidden = true;
   document.querySelector('.workbench').hidden = true;
-  sayRecording(asked.change ? 'Recording your change as it runs, line by line ...' :
-    'Recording the program as it runs, line by line ...', true);
+  sayRecording(`Recording ${asked.id ? 'the run' : 'the README\'s session'} of ` +
+    `${asked.change ? 'your change' : 'the original program'}, line by line ...`, true);
   byId('watch-close').focus();
   let trace;
   let WatchView;
@@ -310,7 +310,10 @@ async function openWatch() {
   watchView = watchView || new WatchView(byId('watch-view'));
   sayRecording('', false);
   watchView.open(trace, {change: asked.change, stopped: asked.stopped});
-  byId('watch-view').querySelector('button:not([disabled])').focus();
+  // The focus goes into the view, unless the learner took it elsewhere meanwhile.
+  if ([byId('watch-close'), document.body, null].includes(document.activeElement)) {
+    byId('watch-view').querySelector('button:not([disabled])').focus();
+  }
 }
 
 function closeWatch(focus) {
@@ -912,7 +915,8 @@ function wire() {
   byId('download').addEventListener('click', download);
   byId('share').addEventListener('click', share);
   byId('keep-link').addEventListener('click', keepLinked);
-  byId('watch-open').addEventListener('click', () => openWatch());
+  // What went wrong is said in the view, or beside the button.
+  byId('watch-open').addEventListener('click', () => openWatch().catch(() => {}));
   byId('watch-close').addEventListener('click', () => closeWatch(true));
   for (const link of byId('switch').querySelectorAll('a')) {
     link.addEventListener('click', (event) => {
