@@ -144,6 +144,13 @@ inBrowsers((shared) => {
           assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
               .map((entry) => entry.name).filter((name) => /trac/.test(name))), []);
           assert.equal(await watchButton(page), 'Watch it run');
+          // Closed while it records, the view lets the recording go.
+          const closed = page.evaluate(() => window.collection.watch().then(() => 'shown', (error) => error.message));
+          await page.waitForSelector('#watch-status');
+          assert.match(await page.locator('#watch-words').textContent(), /^Recording the README's session/);
+          await closeWatch(page);
+          assert.equal(await closed, 'The view was closed before the run was recorded.');
+          assert.equal(await page.locator('#watch').isHidden(), true);
           const readme = await watchNow(page);
           assert.equal(readme.trace.transcript, 'fundamentals/greet_name/README.md, session 1');
           assert.deepEqual(reads(readme.trace), ['Wanderer']);
