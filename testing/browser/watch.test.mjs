@@ -5,12 +5,8 @@
 // program has run, then the learner's own run, on their answers, clock and folder,
 // of the program as built or as they changed it. In each browser.
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {join} from 'node:path';
 import {describe, test} from 'node:test';
-import {accessibilityFindings, freshPage, inBrowsers, open, settled, SITE, type} from './site.mjs';
-
-const traceOf = (name) => JSON.parse(readFileSync(join(SITE, 'traces', `${name}.json`), 'utf-8'));
+import {accessibilityFindings, freshPage, inBrowsers, open, settled, type} from './site.mjs';
 
 // What the view shows now, read from the page.
 function shown(page) {
@@ -68,34 +64,32 @@ const closeWatch = (page) => page.getByRole('button', {name: 'Back to the progra
 const watchButton = (page) => page.locator('#watch-open').textContent();
 
 inBrowsers((shared) => {
-  async function watching(name, options = {}) {
-    const page = await freshPage(shared.browser, options);
+  // Opens program `name` in `page` and watches it; gives the trace the view shows.
+  async function watching(page, name) {
     await open(page, shared.site, name);
     await page.evaluate(() => window.collection.watch());
     await page.waitForSelector('#watch-view [aria-current="step"]');
-    return page;
+    return page.evaluate(() => window.collection.trace());
   }
 
   describe('the view shows the trace, step by step', () => {
-    for (const name of ['times_table', 'scope_demo', 'goblin_caves', 'quiver_check', 'minefield']) {
-      test(`${name}: the first 40 steps with the arrow keys, then back`, async () => {
-        const trace = traceOf(name);
-        const page = await watching(name);
+    // One page for them all: the tracer and its compiler are fetched once.
+    test('the first 40 steps with the arrow keys, then back; the buttons; the ending; ' +
+        'no trace for a window program', {timeout: COMPILE_TIME}, async () => {
+      const page = await freshPage(shared.browser);
+      for (const name of ['times_table', 'scope_demo', 'goblin_caves', 'quiver_check', 'minefield']) {
+        const trace = await watching(page, name);
         const steps = Math.min(40, trace.steps.length);
         for (let index = 0; index < steps; index += 1) {
-          assert.deepEqual(await shown(page), expected(trace, index), `step ${index + 1}`);
+          assert.deepEqual(await shown(page), expected(trace, index), `${name}, step ${index + 1}`);
           if (index + 1 < steps) await page.keyboard.press('ArrowRight');
         }
         await page.keyboard.press('ArrowLeft');
-        assert.deepEqual(await shown(page), expected(trace, steps - 2));
-        assert.deepEqual(page.errors, []);
-        await page.close();
-      });
-    }
+        assert.deepEqual(await shown(page), expected(trace, steps - 2), name);
+      }
 
-    test('Next read, Into the call and Out of the call go where the trace says', async () => {
-      const trace = traceOf('goblin_caves');
-      const page = await watching('goblin_caves');
+      // Next read, Into the call and Out of the call go where the trace says.
+      const trace = await watching(page, 'goblin_caves');
       const button = (label) => page.getByRole('button', {name: label, exact: true}).click();
       const read = trace.steps.findIndex((step) => step.read !== null);
       await button('Next read');
@@ -109,86 +103,75 @@ inBrowsers((shared) => {
       const out = trace.steps.findIndex((step, index) => index > into && depth(index) < depth(into));
       await button('Out of the call');
       assert.deepEqual(await shown(page), expected(trace, out));
-      await page.close();
-    });
 
-    test('the last step tells how the run ended, and the view closes back to the program',
-        async () => {
-          const trace = traceOf('hello_world');
-          const page = await watching('hello_world');
-          await page.keyboard.press('End');
-          const output = await page.locator('#watch-view .watch-output').textContent();
-          assert.ok(output.endsWith(`[the run ended: ${trace.end}]`), output);
-          await page.getByRole('button', {name: 'Back to the program'}).click();
-          assert.equal(await page.locator('#watch').isHidden(), true);
-          assert.equal(await page.locator('#watch-open').evaluate((node) => node === document.activeElement),
-              true);
-          await page.close();
-        });
+      // The last step tells how the run ended, and the view closes back to the program.
+      const ending = await watching(page, 'hello_world');
+      await page.keyboard.press('End');
+      const output = await page.locator('#watch-view .watch-output').textContent();
+      assert.ok(output.endsWith(`[the run ended: ${ending.end}]`), output);
+      await closeWatch(page);
+      assert.equal(await page.locator('#watch').isHidden(), true);
+      assert.equal(await page.locator('#watch-open').evaluate((node) => node === document.activeElement),
+          true);
 
-    test('a window program has no trace to watch', async () => {
-      const page = await freshPage(shared.browser);
       await open(page, shared.site, 'bouncing_ball');
       assert.equal(await page.locator('#watch-open').isHidden(), true);
+      assert.deepEqual(page.errors, []);
       await page.close();
     });
   });
 
   describe('the run the learner played, recorded when asked', () => {
-    test('the README session before a run ends, then the learner\'s answers, then a stopped run',
-        async () => {
-          const page = await freshPage(shared.browser);
-          await open(page, shared.site, 'greet_name');
-          await settled(page);
-          // Nothing of the tracer (nor of a recorded run) is fetched before the first watch.
-          assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
-              .map((entry) => entry.name).filter((name) => /trac/.test(name))), []);
-          assert.equal(await watchButton(page), 'Watch it run');
-          // Closed while it records, the view lets the recording go.
-          const closed = page.evaluate(() => window.collection.watch().then(() => 'shown', (error) => error.message));
-          await page.waitForSelector('#watch-status');
-          assert.match(await page.locator('#watch-words').textContent(), /^Recording the README's session/);
-          await closeWatch(page);
-          assert.equal(await closed, 'The view was closed before the run was recorded.');
-          assert.equal(await page.locator('#watch').isHidden(), true);
-          const readme = await watchNow(page);
-          assert.equal(readme.trace.transcript, 'fundamentals/greet_name/README.md, session 1');
-          assert.deepEqual(reads(readme.trace), ['Wanderer']);
-          assert.equal(readme.what, 'Watching: the original program.');
-          await closeWatch(page);
+    test('the README session before a run ends, then the learner\'s answers, a stopped run, ' +
+        'and runs at a fixed clock and on the shared folder', {timeout: COMPILE_TIME}, async () => {
+      const page = await freshPage(shared.browser);
+      await open(page, shared.site, 'greet_name');
+      await settled(page);
+      // Nothing of the tracer (nor of a recorded run) is fetched before the first watch.
+      assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+          .map((entry) => entry.name).filter((name) => /trac/.test(name))), []);
+      assert.equal(await watchButton(page), 'Watch it run');
+      // Closed while it records, the view lets the recording go.
+      const closed = page.evaluate(() => window.collection.watch().then(() => 'shown', (error) => error.message));
+      await page.waitForSelector('#watch-status');
+      assert.match(await page.locator('#watch-words').textContent(), /^Recording the README's session/);
+      await closeWatch(page);
+      assert.equal(await closed, 'The view was closed before the run was recorded.');
+      assert.equal(await page.locator('#watch').isHidden(), true);
+      const readme = await watchNow(page);
+      assert.equal(readme.trace.transcript, 'fundamentals/greet_name/README.md, session 1');
+      assert.deepEqual(reads(readme.trace), ['Wanderer']);
+      assert.equal(readme.what, 'Watching: the original program.');
+      await closeWatch(page);
 
-          await type(page, 'Zed');
-          await page.waitForSelector('#terminal[data-state="ended"]');
-          assert.equal(await watchButton(page), 'Watch this run');
-          const own = await watchNow(page);
-          assert.equal(own.trace.transcript, 'your run');
-          assert.equal(sessionOf(own.trace), await page.evaluate(() => window.collection.session()));
-          await page.keyboard.press('End');
-          assert.match(await page.locator('#watch-view .watch-output').textContent(), /Hello Zed/);
-          await closeWatch(page);
+      await type(page, 'Zed');
+      await page.waitForSelector('#terminal[data-state="ended"]');
+      assert.equal(await watchButton(page), 'Watch this run');
+      const own = await watchNow(page);
+      assert.equal(own.trace.transcript, 'your run');
+      assert.equal(sessionOf(own.trace), await page.evaluate(() => window.collection.session()));
+      await page.keyboard.press('End');
+      assert.match(await page.locator('#watch-view .watch-output').textContent(), /Hello Zed/);
+      await closeWatch(page);
 
-          await page.click('#run-again');
-          await settled(page);
-          assert.equal(await watchButton(page), 'Watch the last run');
-          await page.click('#stop');
-          assert.equal(await watchButton(page), 'Watch this run');
-          const stopped = await watchNow(page);
-          assert.deepEqual(reads(stopped.trace), []);
-          assert.match(stopped.note, /^You stopped this run/);
-          assert.deepEqual(page.errors, []);
-          await page.close();
-        });
+      await page.click('#run-again');
+      await settled(page);
+      assert.equal(await watchButton(page), 'Watch the last run');
+      await page.click('#stop');
+      assert.equal(await watchButton(page), 'Watch this run');
+      const stopped = await watchNow(page);
+      assert.deepEqual(reads(stopped.trace), []);
+      assert.match(stopped.note, /^You stopped this run/);
+      await closeWatch(page);
 
-    // Each played as a learner would, then watched: the trace is of that run.
-    const runs = [
-      {name: 'number_guess at a fixed clock, on answers of its own', program: 'number_guess',
-        clock: 1767225600, answers: ['99', '1', '23']},
-      {name: 'roster_reader on the folder roster_writer left, cleared once it has run',
-        before: 'roster_writer', program: 'roster_reader', answers: [], clear: true},
-    ];
-    for (const run of runs) {
-      test(run.name, async () => {
-        const page = await freshPage(shared.browser);
+      // Each played as a learner would, then watched: the trace is of that run.
+      const runs = [
+        {name: 'number_guess at a fixed clock, on answers of its own', program: 'number_guess',
+          clock: 1767225600, answers: ['99', '1', '23']},
+        {name: 'roster_reader on the folder roster_writer left, cleared once it has run',
+          before: 'roster_writer', program: 'roster_reader', answers: [], clear: true},
+      ];
+      for (const run of runs) {
         if (run.before) {
           await open(page, shared.site, run.before);
           await page.waitForSelector('#terminal[data-state="ended"]');
@@ -202,11 +185,13 @@ inBrowsers((shared) => {
         const session = await page.evaluate(() => window.collection.session());
         if (run.clear) await page.click('#clear-files');
         const {trace} = await watchNow(page);
-        assert.equal(sessionOf(trace), session.replace(/^% clock \d+\n/, ''));
-        assert.deepEqual(reads(trace), run.answers);
-        await page.close();
-      });
-    }
+        assert.equal(sessionOf(trace), session.replace(/^% clock \d+\n/, ''), run.name);
+        assert.deepEqual(reads(trace), run.answers, run.name);
+        await closeWatch(page);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
 
     test('a change watched: a loop, a text and a value altered show their own lines and values; ' +
         'a change that does not compile offers nothing to watch', {timeout: COMPILE_TIME * 2}, async () => {
@@ -264,7 +249,8 @@ inBrowsers((shared) => {
   describe('the view for everyone', () => {
     for (const width of [1280, 390]) {
       test(`no serious or critical accessibility finding at ${width} px`, async () => {
-        const page = await watching('scope_demo', {viewport: {width, height: 900}});
+        const page = await freshPage(shared.browser, {viewport: {width, height: 900}});
+        await watching(page, 'scope_demo');
         await page.keyboard.press('ArrowRight');
         assert.deepEqual(await accessibilityFindings(page), []);
         const wide = await page.evaluate(() => document.documentElement.scrollWidth);

@@ -253,6 +253,7 @@ function sayWhatToWatch() {
   if (none.textContent !== (asked.reason || '')) none.textContent = asked.reason || '';
 }
 
+// The tracer compiles the program for tracing with the page's own compiler.
 async function recordTrace(request) {
   if (!tracer) {
     tracer = import('./tracer.js');
@@ -260,7 +261,8 @@ async function recordTrace(request) {
       tracer = null;  // asked again, it is fetched again
     });
   }
-  return (await tracer).recordTrace(request);
+  const [{recordTrace: record}, started] = await Promise.all([tracer, startCompiler()]);
+  return record(request, {compiler: started});
 }
 
 // While the tracer records: what it does, said to a screen reader too; or why
