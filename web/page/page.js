@@ -265,9 +265,12 @@ async function recordTrace(request) {
   return record(request, {compiler: started});
 }
 
+let recordingWords = '';  // what the view says while the tracer records
+
 // While the tracer records: what it does, said to a screen reader too; or why
 // the run could not be watched.
 function sayRecording(words, busy) {
+  recordingWords = busy ? words : '';
   const status = byId('watch-status');
   status.hidden = !words;
   byId('watch-words').textContent = words;
@@ -320,6 +323,7 @@ async function openWatch() {
 
 function closeWatch(focus) {
   watching += 1;
+  recordingWords = '';
   if (byId('watch').hidden) return;
   byId('watch').hidden = true;
   byId('switch').hidden = false;
@@ -597,6 +601,12 @@ function showProgress({loaded, total}) {
   byId('compiler-status').textContent = total ?
     `Fetching the compiler: ${megabytes(loaded)} of ${megabytes(total)}.` :
     `Fetching the compiler: ${megabytes(loaded)}.`;
+  // A first watch fetches it too: Watch it run says so while it records.
+  if (recordingWords) {
+    const fetched = total && loaded >= total;
+    byId('watch-words').textContent = fetched ? recordingWords : `${recordingWords} First the ` +
+      `compiler is fetched, and kept by your browser: ${megabytes(loaded)}${total ? ` of ${megabytes(total)}` : ''}.`;
+  }
 }
 
 async function startCompiler() {
