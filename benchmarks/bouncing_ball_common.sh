@@ -15,10 +15,10 @@ build_variant() {
     $(pkg-config --libs sdl2 gtk+-3.0 x11) -o "$output"
 }
 
-# start_display WxHxD: a virtual display of our own (testing/virtual-display) in
+# start_display WxHxD: a virtual display of our own (testing/harness/virtual-display) in
 # $display, held until the script ends.
 start_display() {
-  coproc held_display { "$top/testing/virtual-display" "$1"; }
+  coproc held_display { "$top/testing/harness/virtual-display" "$1"; }
   read -r display <&"${held_display[0]}" || { echo "no virtual display" >&2; exit 1; }
 }
 

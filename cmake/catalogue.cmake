@@ -7,6 +7,8 @@
 #   COLLECTION_PROGRAMS         every program as GROUP/NAME, in the catalogue's order
 #   COLLECTION_SHARED_FOLDERS   the folders of shared code that programs read from
 #                               (e.g. classes/bow, named as ../bow/bow.h)
+# and the global property COLLECTION_READ_<NAME>: the program's sources in reading
+# order, relative to its folder (the build's manifest gives them, cmake/manifest.cmake)
 # and refuses, naming each, a folder under a group that the catalogue does not list, a
 # row of the catalogue with no folder, and a source to read that is not there, so that
 # the two cannot drift apart.
@@ -44,6 +46,7 @@ function(collection_read_catalogue top)
       list(APPEND faults "catalogue row ${group}/${name} has no folder ${group}/${name}/")
     endif()
     list(APPEND programs ${group}/${name})
+    set_property(GLOBAL PROPERTY COLLECTION_READ_${name} "${read}")
     foreach(source IN LISTS read)
       if(IS_DIRECTORY "${top}/${group}/${name}" AND NOT EXISTS "${top}/${group}/${name}/${source}")
         list(APPEND faults "catalogue row ${group}/${name} reads ${source}, which is not there")

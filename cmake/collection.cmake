@@ -96,7 +96,7 @@ function(collection_program name)
     COMMAND ${CMAKE_COMMAND} -D REPLAY=$<TARGET_FILE:replay> -D PROGRAM=$<TARGET_FILE:${name}>
       -D FOLDER=${CMAKE_CURRENT_SOURCE_DIR} -D NAME=${group}/${name} -D LABEL=${group}
       -D TIMEOUT=${COLLECTION_TEST_TIMEOUT} -D TOP=${PROJECT_SOURCE_DIR} -D OUTPUT=${sessions}
-      -P ${PROJECT_SOURCE_DIR}/testing/session_tests.cmake
+      -P ${PROJECT_SOURCE_DIR}/testing/harness/session_tests.cmake
     COMMENT "The transcripts of ${name}"
     VERBATIM)
   add_dependencies(${name}_sessions replay)
@@ -105,7 +105,7 @@ function(collection_program name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
     "${CMAKE_CURRENT_BINARY_DIR}/${name}_sessions_include.cmake")
 
-  # The tasks a learner can do, each proven by a reference change (testing/TASKS.md).
+  # The tasks a learner can do, each proven by a reference change (testing/harness/TASKS.md).
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tasks.tsv)
     collection_tasks(${name} ${group} "${arg_SOURCES}" "${arg_LIBS}")
   endif()

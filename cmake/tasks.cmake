@@ -1,4 +1,4 @@
-# collection_tasks: proves the tasks of a program's folder (testing/TASKS.md). For
+# collection_tasks: proves the tasks of a program's folder (testing/harness/TASKS.md). For
 # each task of its tasks.tsv the build applies the reference change, tasks/ID.patch,
 # to a copy of the folder and builds it as the program is built, with its libraries;
 # CTest then holds, in every build with tests, that
@@ -44,7 +44,7 @@ function(collection_tasks name group sources libs)
       PASS_REGULAR_EXPRESSION "Not done yet" FAIL_REGULAR_EXPRESSION "^replay: |\nreplay: ")
   endforeach()
   add_test(NAME ${group}/${name}/tasks/readme
-    COMMAND python3 ${PROJECT_SOURCE_DIR}/testing/tasks_readme.py $<TARGET_FILE:replay> ${folder})
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/testing/harness/tasks_readme.py $<TARGET_FILE:replay> ${folder})
   set_tests_properties(${group}/${name}/tasks/readme PROPERTIES
     LABELS "${group};tasks;docs" TIMEOUT 30)
 endfunction()

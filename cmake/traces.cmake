@@ -1,7 +1,7 @@
 # The traces of the trace build (COLLECTION_TRACES): every console program is run
 # under gdb on its README session, one step per line of its own code, and the trace
 # is written to traces/NAME.json in the build folder and checked against the
-# session (testing/trace, testing/TRACES.md). A trace is recorded again only when
+# session (testing/traces/trace, testing/traces/TRACES.md). A trace is recorded again only when
 # its program, its README or the recorder changed.
 
 # Every build installs the traces beside the programs (traces/NAME.json), for the
@@ -23,17 +23,17 @@ set(COLLECTION_TRACE_DIR ${CMAKE_BINARY_DIR}/traces)
 
 # Loaded into a traced program: std::cout unit-buffered, standard input a line per
 # read, so that the recorder sees what each step wrote and took (trace_preload.cpp).
-add_library(trace_preload SHARED ${CMAKE_CURRENT_LIST_DIR}/../testing/trace_preload.cpp)
+add_library(trace_preload SHARED ${CMAKE_CURRENT_LIST_DIR}/../testing/traces/trace_preload.cpp)
 
 function(collection_trace name)
   set(readme ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
   set(trace ${COLLECTION_TRACE_DIR}/${name}.json)
-  set(recorder ${CMAKE_SOURCE_DIR}/testing/trace)
+  set(recorder ${CMAKE_SOURCE_DIR}/testing/traces/trace)
   add_custom_command(OUTPUT ${trace}
     COMMAND ${Python3_EXECUTABLE} ${recorder} --build ${CMAKE_BINARY_DIR} --check
             --output ${trace} ${name}
     DEPENDS ${name} replay trace_preload ${readme} ${recorder}
-            ${CMAKE_SOURCE_DIR}/testing/trace_recorder.py
+            ${CMAKE_SOURCE_DIR}/testing/traces/trace_recorder.py
     COMMENT "Recording the trace of ${name}"
     VERBATIM)
   add_custom_target(${name}_trace ALL DEPENDS ${trace})

@@ -4,6 +4,8 @@
 # web/make-site writes the page (web/), its libraries (from node_modules,
 # installed by `scripts/setup web`), the worker that runs a program
 # (web/runner.js) and catalogue.json with every program's sources and README.
+# Both read what each program and library is made of from collection.json, the
+# build's manifest (cmake/manifest.cmake).
 # Then web/compiler/build.js compiles every program to site/programs/NAME.wasm
 # with clang and lld in WebAssembly (@yowasp/clang, run in Node), the same
 # compiler that the page fetches, into site/compiler/, when a learner runs a
@@ -21,12 +23,13 @@ endforeach()
 find_program(NODE node REQUIRED)
 
 add_custom_target(web_site ALL
-  COMMAND python3 "${WEB_SOURCE_DIR}/make-site" "${WEB_SITE_DIR}"
+  COMMAND python3 "${WEB_SOURCE_DIR}/make-site" "${WEB_SITE_DIR}" "${CMAKE_BINARY_DIR}/collection.json"
   COMMAND "${NODE}" "${WEB_SOURCE_DIR}/compiler/build.js" "${WEB_SITE_DIR}"
-    "${CMAKE_BINARY_DIR}/compiler-cache" ${COLLECTION_WARNING_FLAGS}
+    "${CMAKE_BINARY_DIR}/compiler-cache" "${CMAKE_BINARY_DIR}/collection.json"
+    ${COLLECTION_WARNING_FLAGS}
   # The recorded runs that Watch it run shows (the trace build; recorded again
   # only when a program changed).
-  COMMAND python3 "${CMAKE_SOURCE_DIR}/testing/trace" --all "${WEB_SITE_DIR}/traces"
+  COMMAND python3 "${CMAKE_SOURCE_DIR}/testing/traces/trace" --all "${WEB_SITE_DIR}/traces"
   # Last, once the site is whole: the service worker that keeps it offline,
   # with the list of its files and their hashes.
   COMMAND python3 "${WEB_SOURCE_DIR}/make-site" --offline "${WEB_SITE_DIR}"

@@ -558,7 +558,7 @@ TEST_F(Collection, ALauncherWithoutItsFoldersSaysSoInALearnersWords)
     EXPECT_EQ(outcome.end(), "exit 1");
 }
 
-// A small trace of hello_world, in the form testing/trace records: three steps, the
+// A small trace of hello_world, in the form testing/traces/trace records: three steps, the
 // second changes a variable, the last one shows a value too long for the screen.
 const std::string hello_trace = R"({"program": "hello_world",
  "transcript": "fundamentals/hello_world/README.md, session 1",

@@ -1,5 +1,5 @@
 // watch: steps through a recorded trace of a program in the terminal.
-// The form of a trace is told in testing/TRACES.md.
+// The form of a trace is told in testing/traces/TRACES.md.
 #include "watch.h"
 
 #include "screen.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "harness.h"
-#include "seek_trace.h"
+#include "seek_log.h"
 #include "shell_run.h"
 
 namespace {
@@ -191,19 +191,19 @@ TEST(FileCipher, ALongLineTakesNoMoreMemory)
 
 TEST(FileCipher, SetsBothPositionsBeforeEveryByte)
 {
-    using seek_trace::every_position_up_to;
-    harness::Run run = seek_trace::traced(PROGRAM_PATH);
+    using seek_log::every_position_up_to;
+    harness::Run run = seek_log::logging_seeks(PROGRAM_PATH);
     run.files = {{"dragons.txt", "abc\r\n"}};
     harness::Outcome outcome = harness::run(run);
     // Each source is first set back to 0 after its size is measured.
     std::vector<long long> source_positions = every_position_up_to(5);
     source_positions.insert(source_positions.begin(), 0);
-    EXPECT_EQ(seek_trace::opened_files(outcome.files[seek_trace::trace_name]),
-              (std::vector<seek_trace::OpenedFile>{{"dragons.txt", source_positions},
-                                                   {"output1.txt", every_position_up_to(5)},
-                                                   {"output1.txt", source_positions},
-                                                   {"output2.txt", every_position_up_to(5)}}));
-    outcome.files.erase(seek_trace::trace_name);
+    EXPECT_EQ(seek_log::opened_files(outcome.files[seek_log::log_name]),
+              (std::vector<seek_log::OpenedFile>{{"dragons.txt", source_positions},
+                                                 {"output1.txt", every_position_up_to(5)},
+                                                 {"output1.txt", source_positions},
+                                                 {"output2.txt", every_position_up_to(5)}}));
+    outcome.files.erase(seek_log::log_name);
     EXPECT_EQ(outcome.files,
               (Files{{"dragons.txt", "abc\r\n"},
                      {"output1.txt", halves_swapped("abc\r\n")},

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "harness.h"
-#include "seek_trace.h"
+#include "seek_log.h"
 #include "shell_run.h"
 
 namespace {
@@ -155,7 +155,7 @@ TEST(RosterCopy, ALongLineTakesNoMoreMemory)
 
 TEST(RosterCopy, SetsBothPositionsBeforeEveryByte)
 {
-    using seek_trace::every_position_up_to;
+    using seek_log::every_position_up_to;
     const struct {
         const char* shape;
         std::string roster;
@@ -164,16 +164,15 @@ TEST(RosterCopy, SetsBothPositionsBeforeEveryByte)
         {"an empty roster", ""},
     };
     for (const auto& [shape, roster] : cases) {
-        harness::Run run = seek_trace::traced(PROGRAM_PATH);
+        harness::Run run = seek_log::logging_seeks(PROGRAM_PATH);
         run.files = {{"dragons.txt", roster}};
         harness::Outcome outcome = harness::run(run);
         const auto last = static_cast<long long>(roster.size());
-        EXPECT_EQ(
-            seek_trace::opened_files(outcome.files[seek_trace::trace_name]),
-            (std::vector<seek_trace::OpenedFile>{{"dragons.txt", every_position_up_to(last)},
-                                                 {"dragons2.txt", every_position_up_to(last)}}))
+        EXPECT_EQ(seek_log::opened_files(outcome.files[seek_log::log_name]),
+                  (std::vector<seek_log::OpenedFile>{{"dragons.txt", every_position_up_to(last)},
+                                                     {"dragons2.txt", every_position_up_to(last)}}))
             << shape;
-        outcome.files.erase(seek_trace::trace_name);
+        outcome.files.erase(seek_log::log_name);
         EXPECT_EQ(outcome.files, (Files{{"dragons.txt", roster}, {"dragons2.txt", roster}}))
             << shape;
         EXPECT_EQ(outcome.end(), "exit 0") << shape;

@@ -119,21 +119,28 @@ backend::Event translate(const SDL_Event& event)
     return {};
 }
 
+// The longest wait on the display without a look at SDL's own events: SIGTERM
+// and SIGINT only set a flag, which SDL turns into its quit event when it
+// pumps, and a signal that comes while the program is drawing, not waiting,
+// does not cut the wait short.
+constexpr int longest_wait_ms = 100;
+
 // Waits until the display has something to say, or the time is up (-1: no
-// limit). On an X display this waits on its connection and lets SDL read the
-// events only when there are some: SDL's own wait asks the display for
-// pending events over and over, which costs more than the ball's drawing.
+// limit), then lets SDL read what came. On an X display this waits on its
+// connection: SDL's own wait asks the display for pending events over and
+// over, which costs more than the ball's drawing.
 void wait_on_display(int limit_ms)
 {
+    if (limit_ms < 0 || limit_ms > longest_wait_ms) {
+        limit_ms = longest_wait_ms;
+    }
     if (x11_display == nullptr) {
-        SDL_WaitEventTimeout(nullptr, limit_ms < 0 ? 1000 : limit_ms);
+        SDL_WaitEventTimeout(nullptr, limit_ms);
         return;
     }
     if (XEventsQueued(x11_display, QueuedAlready) == 0) {
         pollfd connection = {ConnectionNumber(x11_display), POLLIN, 0};
-        if (poll(&connection, 1, limit_ms) == 0) {
-            return;
-        }
+        poll(&connection, 1, limit_ms);
     }
     SDL_PumpEvents();
 }

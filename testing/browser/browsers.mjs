@@ -3,7 +3,7 @@
 //   chromium  Debian's Chromium, through playwright-core: its pages are Playwright's own
 //   firefox   Debian's Firefox ESR, over WebDriver BiDi through puppeteer-core
 //   webkit    Debian's WebKitGTK (its MiniBrowser), over WebDriver through
-//             WebKitWebDriver, on an X display of its own (testing/virtual-display)
+//             WebKitWebDriver, on an X display of its own (testing/harness/virtual-display)
 // Each starts with a profile of its own that ends with it.
 import {spawn} from 'node:child_process';
 import {once} from 'node:events';
@@ -309,10 +309,10 @@ async function freePort() {
 // a MiniBrowser of its own with nothing kept from another, one page at a time.
 class WebKitBrowser {
   static async launch() {
-    const display = spawn(join(TOP, 'testing', 'virtual-display'), ['1280x1024x24'],
+    const display = spawn(join(TOP, 'testing', 'harness', 'virtual-display'), ['1280x1024x24'],
         {stdio: ['pipe', 'pipe', 'inherit']});
     const [line] = await Promise.race([once(display.stdout, 'data'),
-      once(display, 'exit').then(() => { throw new Error('testing/virtual-display gave no display'); })]);
+      once(display, 'exit').then(() => { throw new Error('testing/harness/virtual-display gave no display'); })]);
     const port = await freePort();
     // (It keeps one session at a time: a page that a failed test left open gives way.)
     const driver = spawn(WEBKIT_DRIVER, [`--port=${port}`, '--replace-on-new-session'],

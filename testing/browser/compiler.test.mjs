@@ -95,7 +95,7 @@ describe('the page compiles every program into the program as built', () => {
       const expected = transcript.dialogue.map(({output_before: before}) => before).join('') +
           transcript.output_after;
       // (A transcript holds standard output; the hints on standard error are not in it.)
-      const fault = difference(expected, ran.out) ||
+      const fault = difference(expected, ran.out, 'output') ||
           (transcript.end !== null && transcript.end !== ran.end ? `ended ${ran.end}` : '');
       return fault && `${transcript.where}: ${fault}`;
     })).filter(Boolean);

@@ -33,8 +33,9 @@
 // (route, request, downloads, the clipboard, colorScheme) runs in Chromium
 // alone: siteAndBrowser() as before, or inBrowsers(body, ['chromium']).
 // COLLECTION_BROWSERS (such as "firefox") runs inBrowsers in those only.
-import {execFileSync} from 'node:child_process';
-import {cpSync, createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {execFileSync, spawnSync} from 'node:child_process';
+import {cpSync, createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync,
+  writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {availableParallelism, tmpdir} from 'node:os';
 import {basename, dirname, extname, join, normalize, relative} from 'node:path';
@@ -209,13 +210,22 @@ export async function replay(page, site, transcript) {
   return shown === whole ? '' : difference(whole, shown);
 }
 
-// Where two texts first differ, with a little of both around it.
-export function difference(expected, actual) {
-  let at = 0;
-  while (at < expected.length && at < actual.length && expected[at] === actual[at]) at++;
-  if (at === expected.length && at === actual.length) return '';
-  const around = (text) => JSON.stringify(text.slice(Math.max(0, at - 40), at + 40));
-  return `first difference at character ${at}:\n  expected ${around(expected)}\n  shown    ${around(actual)}`;
+// Where two texts first differ, with a little of both around it, as the native
+// harness reports it (replay --difference); '' when they are the same. `what`
+// names the text.
+export function difference(expected, actual, what = 'session') {
+  if (expected === actual) return '';
+  const folder = mkdtempSync(join(tmpdir(), 'difference-'));
+  try {
+    writeFileSync(join(folder, 'expected'), expected);
+    writeFileSync(join(folder, 'actual'), actual);
+    const said = spawnSync(REPLAY, ['--difference', join(folder, 'expected'), join(folder, 'actual'), what],
+        {encoding: 'utf-8'});
+    if (said.status !== 1) throw new Error(`replay --difference: ${said.stderr || said.error}`);
+    return said.stdout.replace(/\n$/, '');
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
 }
 
 // Runs `work` over `items`, `PAGES` at a time.

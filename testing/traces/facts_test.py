@@ -15,7 +15,7 @@ from pathlib import Path
 
 TOP = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("TRACE_BUILD", TOP / "build" / "trace"))
-TRACE = TOP / "testing" / "trace"
+TRACE = TOP / "testing" / "traces" / "trace"
 
 
 def load_trace_tool():
@@ -204,7 +204,7 @@ class Limit(unittest.TestCase):
 
 
 class Checks(unittest.TestCase):
-    """The checks of testing/trace find a trace that does not agree with its run."""
+    """The checks of testing/traces/trace find a trace that does not agree with its run."""
 
     def test_each_kind_of_wrong_trace_is_found(self):
         trace = readme_trace("times_table")

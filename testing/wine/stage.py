@@ -315,11 +315,11 @@ def pointer_check(program):
 
 
 class Display:
-    """A virtual display of its own (testing/virtual-display), kept until close()."""
+    """A virtual display of its own (testing/harness/virtual-display), kept until close()."""
 
     def __init__(self, size):
         self.log = open(WORK / f"display-{size}.log", "wb")
-        self.holder = subprocess.Popen([str(TOP / "testing" / "virtual-display"), f"{size}x24"],
+        self.holder = subprocess.Popen([str(TOP / "testing" / "harness" / "virtual-display"), f"{size}x24"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                        stderr=self.log)
         self.name = self.holder.stdout.readline().decode().strip()

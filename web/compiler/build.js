@@ -2,9 +2,10 @@
 // build: compiles every program of the site with clang and lld in WebAssembly
 // (@yowasp/clang, run in Node), the compiler the page uses for a learner's change,
 // and writes the compiler itself to the site for the page to fetch.
-//   node web/compiler/build.js SITE CACHE WARNING...
+//   node web/compiler/build.js SITE CACHE MANIFEST WARNING...
 // SITE (build/web/site) must hold catalogue.json (web/make-site writes it);
-// this writes:
+// MANIFEST is the build's collection.json (cmake/manifest.cmake), which gives the
+// sources and headers of the collection's libraries; this writes:
 //   SITE/compiler/   the compiler: @yowasp/clang's code with our patches
 //                    (web/patches/), its WebAssembly and its resources (both
 //                    compressed by xz, NAME.xz, unpacked in the page), the resources trimmed
@@ -22,7 +23,7 @@ import {createHash} from 'node:crypto';
 import {copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync,
   writeFileSync} from 'node:fs';
 import {availableParallelism} from 'node:os';
-import {dirname, join} from 'node:path';
+import {dirname, join, relative} from 'node:path';
 import {promisify} from 'node:util';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {Worker, isMainThread, parentPort, workerData} from 'node:worker_threads';
@@ -48,12 +49,6 @@ const KEPT_RESOURCES = [
 // The collection's parts in the compiler's resources, which it reads as /usr:
 // under /usr/collection.
 const COLLECTION = 'collection';
-const WINDOW_PLATFORM = join(TOP, 'platform');
-const LIBRARIES = {
-  console: {folder: join(TOP, 'common'), headers: 'common', sources: ['console.cpp', 'choice_menu.cpp']},
-  window_platform: {folder: WINDOW_PLATFORM, headers: 'window', sources: ['stand_in/windows.cpp',
-    'stand_in/drawing.cpp', 'stand_in/direct_draw.cpp', 'canvas/canvas_backend.cpp', 'canvas/entry.cpp']},
-};
 
 const sha256 = (...parts) => {
   const hash = createHash('sha256');
@@ -61,20 +56,24 @@ const sha256 = (...parts) => {
   return hash.digest('hex');
 };
 
-// The files under `folder` that `wanted` takes (by their names below it),
-// named with `prefix`.
-function sourceFiles(folder, prefix, wanted) {
-  const files = [];
-  for (const name of readdirSync(folder).sort()) {
-    const path = join(folder, name);
-    if (statSync(path).isDirectory()) {
-      files.push(...sourceFiles(path, `${prefix}${name}/`, wanted));
-    } else if (wanted(`${prefix}${name}`) && !name.endsWith('_test.cpp')) {
-      files.push({name: `${prefix}${name}`, text: readFileSync(path, 'utf-8')});
-    }
-  }
-  return files;
+// The libraries of the collection that the programs link (catalogue.json names
+// them), each as the build's manifest gives it: its sources and its headers,
+// named below the folder its headers are found in. Each stands in the compiler's
+// resources under /usr/collection/NAME.
+function collectionLibraries(site, manifest) {
+  const {libraries} = JSON.parse(readFileSync(manifest, 'utf-8'));
+  const linked = JSON.parse(readFileSync(join(site, 'catalogue.json'), 'utf-8')).programs
+      .flatMap((entry) => entry.libraries);
+  return Object.fromEntries([...new Set(linked)].sort().map((name) => {
+    const {include: [folder], sources, headers} = libraries[name];
+    const below = (path) => relative(join(TOP, folder), join(TOP, path));
+    return [name, {folder: join(TOP, folder), sources: sources.map(below), headers: headers.map(below)}];
+  }));
 }
+
+// The files `names` of `library`, named with `prefix`.
+const libraryFiles = (library, names, prefix = '') => names.map((name) =>
+  ({name: `${prefix}${name}`, text: readFileSync(join(library.folder, name), 'utf-8')}));
 
 // The patched copy of the package's code, made in `cache`: each
 // web/patches/*.patch applied in turn, never to node_modules itself.
@@ -138,14 +137,13 @@ async function step(command, args, tree) {
   }
 }
 
-async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
+async function buildCollectionParts(compiler, cache, manifest, headerEntries, libraries) {
   const inputs = [JSON.stringify(manifest), readFileSync(join(compiler, 'bundle.js'))];
   for (const entry of headerEntries) inputs.push(entry.name, entry.data || '');
-  const libraryFiles = {};
-  for (const [name, library] of Object.entries(LIBRARIES)) {
-    libraryFiles[name] = sourceFiles(library.folder, '', (file) => library.sources.includes(file) ||
-        file.endsWith('.h'));
-    for (const file of libraryFiles[name]) inputs.push(file.name, file.text);
+  const files = {};
+  for (const [name, library] of Object.entries(libraries)) {
+    files[name] = libraryFiles(library, [...library.headers, ...library.sources]);
+    for (const file of files[name]) inputs.push(file.name, file.text);
   }
   const random = readFileSync(join(TOP, 'web', 'glibc_random.cpp'), 'utf-8');
   inputs.push(random);
@@ -172,12 +170,12 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries) {
   tree = await step(runClang, ['clang++', ...options, '-c', 'endings.cpp', '-o', 'endings.o'],
       {'endings.cpp': endings});
   outputs.push({name: 'lib/endings.o', text: tree['endings.o']});
-  for (const [name, library] of Object.entries(LIBRARIES)) {
-    tree = {...treeWith(libraryFiles[name]), 'standard.pch': precompiled};
+  for (const [name, library] of Object.entries(libraries)) {
+    tree = {...treeWith(files[name]), 'standard.pch': precompiled};
     const objects = [];
     for (const source of library.sources) {
       const object = source.replace(/\W/g, '_') + '.o';
-      tree = await step(runClang, ['clang++', ...compile, `-I/usr/${COLLECTION}/${library.headers}`,
+      tree = await step(runClang, ['clang++', ...compile, `-I/usr/${COLLECTION}/${name}`,
         '-c', source, '-o', object], tree);
       objects.push(object);
     }
@@ -212,11 +210,11 @@ async function buildExceptionParts(runClang, manifest, runtime) {
     ({name: `lib/exceptions/${name}`, text}));
 }
 
-function manifestFor(warnings) {
+function manifestFor(warnings, collectionLibraries) {
   const root = `/usr/${COLLECTION}`;
   const libraries = {};
-  for (const [name, library] of Object.entries(LIBRARIES)) {
-    libraries[name] = {include: `${root}/${library.headers}`, archive: `${root}/lib/lib${name}.a`};
+  for (const name of Object.keys(collectionLibraries)) {
+    libraries[name] = {include: `${root}/${name}`, archive: `${root}/lib/lib${name}.a`};
   }
   return {
     // As the native build: C++20, the release build's optimisation for size,
@@ -261,7 +259,7 @@ async function compressedInto(site, cache, compiler, name, hash) {
 // SITE/compiler/ for the page: the package's code as patched here, its WebAssembly
 // and its resources by publishCompiler (compressed: a static host need not
 // compress them).
-async function prepareCompiler(site, cache, warnings) {
+async function prepareCompiler(site, cache, warnings, libraries) {
   const compiler = join(cache, 'compiler');
   const published = join(site, 'compiler');
   mkdirSync(compiler, {recursive: true});
@@ -274,19 +272,19 @@ async function prepareCompiler(site, cache, warnings) {
   writeIfChanged(join(published, 'bundle.js'), bundle);
   // (For Node, which builds with it: the package's code is a module.)
   writeIfChanged(join(compiler, 'package.json'), '{"type": "module"}\n');
-  const manifest = manifestFor(warnings);
+  const manifest = manifestFor(warnings, libraries);
   const sysroot = readTar(new Uint8Array(readFileSync(join(PACKAGE, 'llvm-resources.tar'))))
       .filter((entry) => entry.type === 'file' && KEPT_RESOURCES.some((kept) => kept.test(entry.name)));
   const headers = [{name: 'standard_headers.h', text: readFileSync(join(HERE, 'standard_headers.h'), 'utf-8')}];
-  for (const library of Object.values(LIBRARIES)) {
-    headers.push(...sourceFiles(library.folder, `${library.headers}/`, (file) => file.endsWith('.h')));
+  for (const [name, library] of Object.entries(libraries)) {
+    headers.push(...libraryFiles(library, library.headers, `${name}/`));
   }
   const headerEntries = fileEntries(headers, COLLECTION);
   // First the compiler with the headers alone, to build the collection's parts;
   // then with them.
   const resources = join(compiler, 'llvm-resources.tar');
   writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries])));
-  const parts = await buildCollectionParts(compiler, cache, manifest, headerEntries);
+  const parts = await buildCollectionParts(compiler, cache, manifest, headerEntries, libraries);
   writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries, ...parts])));
   // What the page's compiler fetches: the package's WebAssembly and the resources,
   // each known by the hash of its content.
@@ -362,13 +360,13 @@ async function buildPrograms(site, cache, compiler, manifest) {
 }
 
 async function main() {
-  const [site, cache, ...warnings] = process.argv.slice(2);
-  if (!site || !cache) {
-    console.error('usage: build.js SITE CACHE WARNING...');
+  const [site, cache, buildManifest, ...warnings] = process.argv.slice(2);
+  if (!site || !cache || !buildManifest) {
+    console.error('usage: build.js SITE CACHE MANIFEST WARNING...');
     process.exit(2);
   }
   const started = performance.now();
-  const {compiler, manifest} = await prepareCompiler(site, cache, warnings);
+  const {compiler, manifest} = await prepareCompiler(site, cache, warnings, collectionLibraries(site, buildManifest));
   // (The programs' compiles and the compressing of the compiler, at once.)
   const [{built, all}] = await Promise.all([buildPrograms(site, cache, compiler, manifest),
     publishCompiler(site, cache, compiler, manifest)]);

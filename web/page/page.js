@@ -752,24 +752,18 @@ async function showReadme(program) {
   tryItHere(target, program);
 }
 
-// The commands and the folder of a terminal mean nothing in the page.
+// The commands and the folder of a terminal mean nothing in the page. A README
+// marks what only a terminal does: its paragraph (or item) opens with
+// *In a terminal:*, which stands as the label of the part set apart.
 function markTerminalParts(target) {
-  const terminalWords = /(^|\s|`)(\.\/play\b|ctest\b|testing\/record\b|play-files\/)/;
-  for (const block of target.querySelectorAll('p, li, pre')) {
-    if (block.closest('.terminal-only') || !terminalWords.test(block.textContent)) continue;
-    if (block.tagName === 'LI' && block.querySelector('p, pre')) continue;
+  for (const block of target.querySelectorAll('p, li')) {
+    const mark = block.firstChild;
+    if (!mark || mark.nodeName !== 'EM' || mark.textContent !== 'In a terminal:') continue;
     const label = document.createElement('span');
     label.className = 'terminal-label';
-    label.textContent = 'In a terminal: ';
-    if (block.tagName === 'PRE') {
-      const wrapper = document.createElement('div');
-      wrapper.className = 'terminal-only';
-      block.replaceWith(wrapper);
-      wrapper.append(label, block);
-    } else {
-      block.classList.add('terminal-only');
-      block.prepend(label);
-    }
+    label.textContent = 'In a terminal:';
+    mark.replaceWith(label);
+    block.classList.add('terminal-only');
   }
 }
 

@@ -3,11 +3,11 @@
 // marked), and what the program has written so far, with the answer it reads.
 //
 // A trace is recorded from a real run of the program (its form is told in
-// testing/TRACES.md), in the page when the view is opened: for every step the
-// line about to run, the calls innermost first with their variables (`changed`
-// marks what the step changed), the program-wide variables, what the step wrote
-// and the answer it read. The sources it names come with it: for a change, the
-// learner's own text.
+// testing/traces/TRACES.md), in the page when the view is opened: for every
+// step the line about to run, the calls innermost first with their variables
+// (`changed` marks what the step changed), the program-wide variables, what
+// the step wrote and the answer it read. The sources it names come with it:
+// for a change, the learner's own text.
 //
 // Keys, wherever the focus is in the view: ArrowRight and ArrowLeft step,
 // Home and End go to the first and the last step.

@@ -1,6 +1,6 @@
 """trace_recorder: runs inside gdb (gdb -batch -x) and records one trace.
 
-testing/trace starts it; the request is a JSON file named by the environment
+testing/traces/trace starts it; the request is a JSON file named by the environment
 variable TRACE_REQUEST:
     {"program": built program, "top": the collection's folder,
      "folder": the working folder, "input": the answers' file,
@@ -585,6 +585,6 @@ def main():
 
 try:
     main()
-except Exception as fault:  # reported to testing/trace, which fails the recording
+except Exception as fault:  # reported to testing/traces/trace, which fails the recording
     with open(REQUEST["output"], "w", encoding="utf-8") as out:
         json.dump({"fault": "%s: %s" % (type(fault).__name__, fault)}, out)

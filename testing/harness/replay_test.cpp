@@ -189,7 +189,7 @@ TEST(Harness, ARunsSettingsReplaceOrRemoveInheritedOnes)
     EXPECT_NE(outcome.out.find("\nCOLLECTION_EMPTY=\n"), std::string::npos);
 }
 
-// A program's folder with tasks (testing/TASKS.md), in a temporary folder, and a
+// A program's folder with tasks (testing/harness/TASKS.md), in a temporary folder, and a
 // stand-in program that greets its answer and always writes Ann to roster.txt.
 class Tasks : public ::testing::Test {
 protected:
@@ -334,6 +334,34 @@ TEST(Harness, AFirstDifferenceSaysWhichOutputEndedEarly)
               "  expected: \"Hi\" and nothing more\n"
               "  actual:   \"Hi\" then \" there\"");
     EXPECT_EQ(harness::first_difference("same", "same"), "");
+}
+
+// The stages in other languages ask the transcript player for the same report.
+TEST(Replay, TellsTheFirstDifferenceOfTwoFilesAsTheHarnessDoes)
+{
+    harness::Run run;
+    run.program = REPLAY_PATH;
+    run.files = {{"expected", "Hello World!!!\n"}, {"actual", "Hello World!!!"}};
+    const struct {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string end;
+    } cases[] = {
+        {{"--difference", "expected", "actual"},
+         harness::first_difference("Hello World!!!\n", "Hello World!!!") + "\n",
+         "exit 1"},
+        {{"--difference", "actual", "expected", "session"},
+         harness::first_difference("Hello World!!!", "Hello World!!!\n", "session") + "\n",
+         "exit 1"},
+        {{"--difference", "expected", "expected"}, "", "exit 0"},
+        {{"--difference", "expected", "absent"}, "", "exit 2"},
+    };
+    for (const auto& c : cases) {
+        run.arguments = c.arguments;
+        const harness::Outcome outcome = harness::run(run);
+        EXPECT_EQ(outcome.out, c.out) << c.arguments.back();
+        EXPECT_EQ(outcome.end(), c.end) << c.arguments.back() << ": " << outcome.err;
+    }
 }
 
 }  // namespace

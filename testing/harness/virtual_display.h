@@ -26,7 +26,7 @@ struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// A display of our own, started by testing/virtual-display as every stage starts
+// A display of our own, started by testing/harness/virtual-display as every stage starts
 // one; it ends with this object.
 class VirtualDisplay {
 public:

@@ -4,7 +4,7 @@
     tasks_readme.py REPLAY FOLDER
 
 Its section "Try changing it" must list the tasks in the order of tasks.tsv, as
-testing/TASKS.md shows: each item the task's title in bold, its hint, and
+testing/harness/TASKS.md shows: each item the task's title in bold, its hint, and
 "The place: `FIND` in FILE.", word for word, so that the page's "Show me where"
 finds the place. The tasks are read by the transcript player (replay --tasks),
 the one reader of tasks.tsv.

@@ -20,9 +20,16 @@
 //                         plays the checks of the folder's tasks (or of TASK alone,
 //                         its id or its number) against PROGRAM, and tells for each
 //                         whether it is done or where it first differs
-//                         (testing/TASKS.md)
+//                         (testing/harness/TASKS.md)
+//   replay --difference EXPECTED ACTUAL [WHAT]
+//                         tells where the file ACTUAL first differs from the file
+//                         EXPECTED, in the words of a failed transcript (WHAT names
+//                         the text, the output when not given), and ends with status
+//                         1; prints nothing when they are the same: the one first
+//                         difference of the tests, for the stages not in C++
 //   replay --faketime     prints where the build found libfaketime
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -38,6 +45,7 @@ const char* const usage =
     "       replay --tasks FOLDER\n"
     "       replay --check PROGRAM FOLDER [TASK]\n"
     "       replay --record PROGRAM [--clock SECOND] ANSWER...\n"
+    "       replay --difference EXPECTED ACTUAL [WHAT]\n"
     "       replay --faketime\n";
 
 std::string with_crlf(const std::string& text)
@@ -169,6 +177,23 @@ int record(const std::string& program, std::vector<std::string> answers)
     return 0;
 }
 
+// Where the file `actual` first differs from the file `expected`, as the harness says it.
+int difference(const std::string& expected, const std::string& actual, const std::string& what)
+{
+    for (const std::string& file : {expected, actual}) {
+        if (!std::filesystem::is_regular_file(file)) {
+            throw std::runtime_error("no file " + file);
+        }
+    }
+    const std::string said =
+        harness::first_difference(harness::read_file(expected), harness::read_file(actual), what);
+    if (said.empty()) {
+        return 0;
+    }
+    std::cout << said << "\n";
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -199,6 +224,10 @@ int main(int argc, char** argv)
         }
         if ((arguments.size() == 3 || arguments.size() == 4) && arguments[0] == "--check") {
             return check(arguments[1], arguments[2], arguments.size() == 4 ? arguments[3] : "");
+        }
+        if ((arguments.size() == 3 || arguments.size() == 4) && arguments[0] == "--difference") {
+            return difference(
+                arguments[1], arguments[2], arguments.size() == 4 ? arguments[3] : "output");
         }
         if (arguments.size() >= 2 && arguments[0] == "--record") {
             return record(arguments[1], {arguments.begin() + 2, arguments.end()});

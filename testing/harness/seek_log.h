@@ -1,6 +1,7 @@
-// seek_trace: runs a file program under strace and tells, for every file of the
-// working folder it opened, the positions it set there from the file's beginning,
-// in order. So a test sees each seekg and seekp that reached the file.
+// seek_log: runs a file program under strace, which logs its openings and seeks,
+// and tells, for every file of the working folder it opened, the positions it set
+// there from the file's beginning, in order. So a test sees each seekg and seekp
+// that reached the file.
 #pragma once
 
 #include <regex>
@@ -10,7 +11,7 @@
 
 #include "shell_run.h"
 
-namespace seek_trace {
+namespace seek_log {
 
 struct OpenedFile {
     std::string name;
@@ -19,27 +20,27 @@ struct OpenedFile {
     bool operator==(const OpenedFile&) const = default;
 };
 
-inline constexpr char trace_name[] = "seeks.trace";
+inline constexpr char log_name[] = "seeks.log";
 
 // The program under strace, which writes the opening and seeking calls to
-// seeks.trace. LeakSanitizer cannot run under a tracer, so a sanitizer build
+// seeks.log. LeakSanitizer cannot run under a tracer, so a sanitizer build
 // leaves leaks to the other tests here.
-inline harness::Run traced(const std::string& program)
+inline harness::Run logging_seeks(const std::string& program)
 {
     return shell_run::through_shell(
         std::string("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ") +
-        "exec strace -qq -e trace=openat,lseek -e signal=none -o " + trace_name + " '" + program +
+        "exec strace -qq -e trace=openat,lseek -e signal=none -o " + log_name + " '" + program +
         "'");
 }
 
 // One entry per opening of a file named without a folder, as the programs name theirs.
-inline std::vector<OpenedFile> opened_files(const std::string& trace)
+inline std::vector<OpenedFile> opened_files(const std::string& log)
 {
     const std::regex opening(R"re(openat\(AT_FDCWD, "([^"/]+)", .*\) = (\d+))re");
     const std::regex seek(R"re(lseek\((\d+), (\d+), SEEK_SET\))re");
     std::vector<OpenedFile> files;
     std::vector<std::pair<std::string, std::size_t>> open_by_descriptor;
-    std::istringstream lines(trace);
+    std::istringstream lines(log);
     std::string line;
     std::smatch found;
     while (std::getline(lines, line)) {
@@ -69,4 +70,4 @@ inline std::vector<long long> every_position_up_to(long long last)
     return positions;
 }
 
-}  // namespace seek_trace
+}  // namespace seek_log

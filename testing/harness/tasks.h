@@ -1,6 +1,6 @@
 // tasks: the tasks of a program's folder (tasks.tsv and its checks in tasks/),
 // read once for every tool, and a task's checks played against a built program.
-// testing/TASKS.md tells how a task is written.
+// testing/harness/TASKS.md tells how a task is written.
 #pragma once
 
 #include <filesystem>
@@ -32,7 +32,7 @@ struct Task {
 
 // The tasks of the program's folder, in the order of its tasks.tsv; none when it
 // has no tasks.tsv. Throws std::runtime_error, naming the file and the row, when
-// the tasks are not as testing/TASKS.md says (a check or a patch missing).
+// the tasks are not as testing/harness/TASKS.md says (a check or a patch missing).
 std::vector<Task> tasks_in_folder(const std::filesystem::path& folder);
 
 // Throws std::runtime_error when a task's `find` is not in its file. Only the
