@@ -194,7 +194,8 @@ inBrowsers((shared) => {
     });
 
     test('a change watched: a loop, a text and a value altered show their own lines and values; ' +
-        'a change that does not compile offers nothing to watch', {timeout: COMPILE_TIME * 2}, async () => {
+        'a loop without end is cut at the step limit; a change that does not compile offers ' +
+        'nothing to watch', {timeout: COMPILE_TIME * 2}, async () => {
       const page = await freshPage(shared.browser);
       await open(page, shared.site, 'times_table');
       const original = await page.evaluate(() => window.collection.source());
@@ -232,6 +233,20 @@ inBrowsers((shared) => {
         change.expect(watched.trace, change.text);
         await closeWatch(page);
       }
+
+      // A loop without end, stopped: its trace is cut at the step limit, and the view says so.
+      await page.evaluate((text) => window.collection.setSource(text), original.replace('; ++row)', ';)'));
+      assert.equal(await page.evaluate(() => window.collection.runChange().then(({ok}) => ok)), true);
+      await page.waitForSelector('#running-what[data-runs="change"]');
+      await page.click('#stop');
+      const endless = await watchNow(page);
+      assert.equal(endless.trace.end, null);
+      assert.match(endless.trace.stopped,
+          /^the trace stops after 5000 steps, at fundamentals\/times_table\/main\.cpp line \d+$/);
+      assert.equal(await page.locator('#watch-view .watch-stopped').textContent(),
+          `Cut short: ${endless.trace.stopped}.`);
+      assert.equal(await page.locator('#watch-view .watch-stopped').isHidden(), false);
+      await closeWatch(page);
 
       await page.evaluate((text) => window.collection.setSource(text), original.replace('return 0;', 'return 0'));
       const messages = await page.evaluate(() => window.collection.runChange().then((result) => result.messages));
