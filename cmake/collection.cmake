@@ -35,7 +35,7 @@ else()
 endif()
 
 # Warnings and language options, shared by every target of the collection.
-# (The web build's compiler, web/compiler/, is given the same warnings.)
+# (The web build's compiler, web/build/compiler/, is given the same warnings.)
 set(COLLECTION_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 add_library(collection_options INTERFACE)
 target_compile_options(collection_options INTERFACE

@@ -1,6 +1,6 @@
 # The build's manifest: what each program and each library of the collection is made
 # of, as this build makes them, for the tools that build the programs otherwise
-# (web/make-site and web/compiler/build.js read it).
+# (web/build/make-site and web/build/compiler/build.js read it).
 #
 #   collection_write_manifest(FILE)
 #

@@ -1,18 +1,18 @@
 # The web build: the static site that plays every program in the browser,
 # written to site/ in the build folder.
 #
-# web/make-site writes the page (web/), its libraries (from node_modules,
-# installed by `scripts/setup web`), the worker that runs a program
-# (web/runner.js) and catalogue.json with every program's sources and README.
+# web/build/make-site writes the page (web/site/: what the browser loads, laid
+# out as in the site), its libraries (from node_modules, installed by
+# `scripts/setup web`) and catalogue.json with every program's sources and README.
 # Both read what each program and library is made of from collection.json, the
 # build's manifest (cmake/manifest.cmake).
-# Then web/compiler/build.js compiles every program to site/programs/NAME.wasm
+# Then web/build/compiler/build.js compiles every program to site/programs/NAME.wasm
 # with clang and lld in WebAssembly (@yowasp/clang, run in Node), the same
 # compiler that the page fetches, into site/compiler/, when a learner runs a
 # change. Both run at every build; the compiler keeps what it built in
 # compiler-cache/ and compiles again only what changed.
 
-set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web")
+set(WEB_SOURCE_DIR "${CMAKE_SOURCE_DIR}/web/build")
 set(WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site")
 
 foreach(library @codemirror/view @yowasp/clang)

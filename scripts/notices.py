@@ -10,7 +10,7 @@ licence text is found. What goes somewhere carries the notices of its parts:
     scripts/notices.py copyright OUT     the Debian package's copyright file, in Debian's
                                          machine-readable form
 
-web/make-site makes the page's notices.html with html() below.
+web/build/make-site makes the page's notices.html with html() below.
 """
 import html as markup
 import os

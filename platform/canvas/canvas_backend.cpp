@@ -2,7 +2,7 @@
 // the page's Web Worker; each surface is a canvas on the page, drawn from the
 // pixels that present() sends, and the page's buttons are what the user does:
 // a window's close button, the leave button of the full screen, the message
-// box's OK and Cancel. The worker's side of each call is in web/runner.js.
+// box's OK and Cancel. The worker's side of each call is in web/site/runner.js.
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -10,7 +10,7 @@
 
 #include "backend.h"
 
-// What the page does, through the worker (web/runner.js, its `canvas` calls).
+// What the page does, through the worker (web/site/runner.js, its `canvas` calls).
 #define CANVAS_CALL(name) __attribute__((import_module("canvas"), import_name(#name)))
 extern "C" {
 CANVAS_CALL(open)

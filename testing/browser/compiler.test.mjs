@@ -1,4 +1,4 @@
-// compiler: the page's compiler (web/compiler/) gives the programs as built, and
+// compiler: the page's compiler (web/site/compiler/, built by web/build/compiler/) gives the programs as built, and
 // what it compiles runs in the page's runner as a native build does.
 //
 // These tests drive the compiler's client and the runner worker straight from the
@@ -295,7 +295,7 @@ describe('a change runs as a native build of it does', () => {
 
 // The published package copies a whole file of its in-memory file system at
 // every write into it, so making the precompiled header copied gigabytes;
-// web/patches/ makes the file grow in place.
+// web/build/patches/ makes the file grow in place.
 describe('the compiler as patched', () => {
   test('writes a file in time proportional to its size', async () => {
     // The copy the build runs, beside the package's WebAssembly.

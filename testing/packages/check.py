@@ -463,10 +463,10 @@ def check_list():
         return "\n".join(faults) or None
 
     # The page's programs link the compiler's own libraries (its npm package's row) and
-    # the C++ runtime that web/compiler/exception-runtime builds from LLVM's source: a row
+    # the C++ runtime that web/build/compiler/exception-runtime builds from LLVM's source: a row
     # must name a Debian package of that LLVM (its version is checked below).
     def page_runtime():
-        script = (TOP / "web/compiler/exception-runtime").read_text()
+        script = (TOP / "web/build/compiler/exception-runtime").read_text()
         llvm = re.search(r"SOURCE_PACKAGE = 'llvm-toolchain-(\d+)'", script).group(1)
         named = [part.name for part in parts if "page" in part.goes and part.debian_package
                  and re.search(rf"-{llvm}-", part.debian_package)]
@@ -493,7 +493,7 @@ def check_list():
 
     def page():
         with tempfile.TemporaryDirectory(prefix="package-site-") as site:
-            done = subprocess.run([sys.executable, str(TOP / "web/make-site"), site],
+            done = subprocess.run([sys.executable, str(TOP / "web/build/make-site"), site],
                                   capture_output=True, text=True)
             if done.returncode != 0:
                 return f"make-site failed:\n{done.stderr}"

@@ -1,7 +1,9 @@
 """Facts that the recorded traces must show, from programs where a wrong trace would show.
 
 Run by testing/traces/run after the trace build has recorded and checked every
-README trace (build/trace/traces/). TRACE_BUILD names another trace build.
+README trace (build/trace/traces/). TRACE_BUILD names another trace build;
+PAGE_TRACES a folder of README traces that the page recorded (NAME.json), whose
+facts are tested then, but for those of runs that only gdb records here.
 """
 import copy
 import importlib.machinery
@@ -28,11 +30,17 @@ def load_trace_tool():
 trace_tool = load_trace_tool()
 
 
+PAGE_TRACES = os.environ.get("PAGE_TRACES")
+
+
 def readme_trace(name):
-    return json.loads((BUILD / "traces" / f"{name}.json").read_text(encoding="utf-8"))
+    folder = Path(PAGE_TRACES) if PAGE_TRACES else BUILD / "traces"
+    return json.loads((folder / f"{name}.json").read_text(encoding="utf-8"))
 
 
 def recorded(*arguments):
+    if PAGE_TRACES:
+        raise unittest.SkipTest("a run that gdb records")
     run = subprocess.run([sys.executable, str(TRACE), "--build", str(BUILD), *arguments],
                          capture_output=True, text=True, check=True)
     return json.loads(run.stdout)

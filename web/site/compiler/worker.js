@@ -159,7 +159,8 @@ self.onmessage = async ({data}) => {
   try {
     const {runClang, manifest} = await loaded();
     postMessage({type: 'compiling'});
-    const built = await buildProgram(runClang, manifest, data.program, data.files);
+    const build = data.trace ? (await import('../tracer/compile.js')).buildTraced : buildProgram;
+    const built = await build(runClang, manifest, data.program, data.files);
     // The program's own bytes, as an ArrayBuffer of its size.
     const result = {...built, wasm: built.wasm ? built.wasm.slice().buffer : null};
     postMessage({type: 'result', id: data.id, result}, result.wasm ? [result.wasm] : []);

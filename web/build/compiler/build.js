@@ -2,12 +2,12 @@
 // build: compiles every program of the site with clang and lld in WebAssembly
 // (@yowasp/clang, run in Node), the compiler the page uses for a learner's change,
 // and writes the compiler itself to the site for the page to fetch.
-//   node web/compiler/build.js SITE CACHE MANIFEST WARNING...
-// SITE (build/web/site) must hold catalogue.json (web/make-site writes it);
+//   node web/build/compiler/build.js SITE CACHE MANIFEST WARNING...
+// SITE (build/web/site) must hold catalogue.json (web/build/make-site writes it);
 // MANIFEST is the build's collection.json (cmake/manifest.cmake), which gives the
 // sources and headers of the collection's libraries; this writes:
 //   SITE/compiler/   the compiler: @yowasp/clang's code with our patches
-//                    (web/patches/), its WebAssembly and its resources (both
+//                    (web/build/patches/), its WebAssembly and its resources (both
 //                    compressed by xz, NAME.xz, unpacked in the page), the resources trimmed
 //                    to what the programs need, with the collection's own parts
 //                    built once: the precompiled standard headers, common/ and
@@ -28,10 +28,10 @@ import {promisify} from 'node:util';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {Worker, isMainThread, parentPort, workerData} from 'node:worker_threads';
 import {readTar, writeTar} from './tar.js';
-import {buildProgram, treeWith} from './toolchain.js';
+import {buildProgram, treeWith} from '../../site/compiler/toolchain.js';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
-const TOP = join(HERE, '..', '..');
+const TOP = join(HERE, '..', '..', '..');
 const PACKAGE = join(TOP, 'node_modules', '@yowasp', 'clang', 'gen');
 
 // What of the published resources the programs need: the C++ and C libraries'
@@ -76,11 +76,11 @@ const libraryFiles = (library, names, prefix = '') => names.map((name) =>
   ({name: `${prefix}${name}`, text: readFileSync(join(library.folder, name), 'utf-8')}));
 
 // The patched copy of the package's code, made in `cache`: each
-// web/patches/*.patch applied in turn, never to node_modules itself.
+// web/build/patches/*.patch applied in turn, never to node_modules itself.
 function patchedBundle(cache) {
   const copy = join(cache, 'bundle.js');
   copyFileSync(join(PACKAGE, 'bundle.js'), copy);
-  const patches = join(TOP, 'web', 'patches');
+  const patches = join(HERE, '..', 'patches');
   for (const name of readdirSync(patches).filter((file) => file.endsWith('.patch')).sort()) {
     execFileSync('patch', ['--silent', '--forward', '--reject-file=-', copy, join(patches, name)]);
   }
@@ -145,7 +145,7 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries, li
     files[name] = libraryFiles(library, [...library.headers, ...library.sources]);
     for (const file of files[name]) inputs.push(file.name, file.text);
   }
-  const random = readFileSync(join(TOP, 'web', 'glibc_random.cpp'), 'utf-8');
+  const random = readFileSync(join(HERE, 'glibc_random.cpp'), 'utf-8');
   inputs.push(random);
   const endings = readFileSync(join(HERE, 'endings.cpp'), 'utf-8');
   inputs.push(endings);
@@ -189,7 +189,7 @@ async function buildCollectionParts(compiler, cache, manifest, headerEntries, li
 }
 
 // The C++ runtime built with WebAssembly's exception handling (libc++, libc++abi
-// and the unwinder; web/compiler/exception-runtime makes it from LLVM's source,
+// and the unwinder; web/build/compiler/exception-runtime makes it from LLVM's source,
 // where the published sysroot has them built without), and the catch around
 // main that ends an exception nothing catches in std::terminate. Every program
 // links these in place of the compiler's own C++ libraries.
@@ -220,7 +220,7 @@ function manifestFor(warnings, collectionLibraries) {
     // As the native build: C++20, the release build's optimisation for size,
     // assertions as the release build has them, exceptions (WebAssembly's own
     // exception handling) for every program and for all that it links; a use of
-    // a null pointer ends the program as natively (web/compiler/endings.cpp).
+    // a null pointer ends the program as natively (web/build/compiler/endings.cpp).
     language: ['-std=c++20', '-Os', '-DNDEBUG', '-fwasm-exceptions', '-fsanitize=null,pointer-overflow',
       '-fsanitize-minimal-runtime', '-fno-sanitize-recover=all'],
     warnings,

@@ -321,7 +321,7 @@ const system = {
     finish(`exit ${status}`);
     return new Promise(() => {});
   },
-  // A signal the program raised (web/compiler/endings.cpp: abort, a null
+  // A signal the program raised (web/build/compiler/endings.cpp: abort, a null
   // pointer) ends it in the same way.
   proc_raise(signal) {
     finish(`signal ${SIGNALS[signal] ?? signal}`, signal === 6 ? abortReason() : null);
@@ -623,7 +623,7 @@ function ending(error) {
 }
 
 // An exception that nothing caught reaches the runner only where the program's
-// own catch around main (web/compiler/uncaught_exceptions.cpp) cannot take it,
+// own catch around main (web/build/compiler/uncaught_exceptions.cpp) cannot take it,
 // as in the making of a global object. As natively, std::terminate (which such
 // a program exports) is called: its handler runs, and the default one aborts.
 async function uncaught(instance) {

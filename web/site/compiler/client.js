@@ -4,6 +4,7 @@
 //
 //   const compiler = new Compiler({onState, onProgress});
 //   const {ok, messages, wasm} = await compiler.compile(program, files);
+//   ... = await compiler.compile(program, files, {trace: true});
 //
 // program is the program's entry of catalogue.json; files its own files as
 // edited ([{name, text}], names as in the entry's sources); the other files of
@@ -14,6 +15,9 @@
 // (after a compile, or once loaded), 'failed' (a compile that gave errors, or
 // a compiler that could not be loaded) and 'idle' (a compiler fetched ahead
 // that could not be loaded: the first compile tries again, and says why).
+// With {trace: true} the program is built for the page's tracer instead
+// (web/tracer/compile.js: no optimisation, debug information, the tracer's
+// runtime), which is fetched only then.
 export class Compiler {
   constructor({onState = () => {}, onProgress = () => {}} = {}) {
     this.onState = onState;
@@ -72,14 +76,14 @@ export class Compiler {
   }
 
   // One compile at a time, in the order asked.
-  compile(program, files = []) {
+  compile(program, files = [], {trace = false} = {}) {
     const run = this.queue.then(async () => {
       const all = await this.filesOf(program, files);
       this.start();
       const id = this.next++;
       return new Promise((resolve, reject) => {
         this.waiting.set(id, {resolve, reject});
-        this.worker.postMessage({type: 'compile', id,
+        this.worker.postMessage({type: 'compile', id, trace,
           program: {libraries: program.libraries}, files: all});
       });
     });

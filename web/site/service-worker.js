@@ -1,5 +1,5 @@
 // service-worker: keeps the site in the browser, so that after one visit every
-// program plays with no network. web/make-site writes the lists below: every
+// program plays with no network. web/build/make-site writes the lists below: every
 // file of the site with the hash of its content, and the version, the hash of
 // them all. Each version is kept whole in a cache of its own, filled before it
 // takes over; a page is served by one version only, so a new site replaces the

@@ -4,7 +4,7 @@
 // built and the same source compiled in the page are the same program.
 //
 // Everything the programs link beyond the source lies in the compiler's
-// resources under /usr/collection (see web/compiler/build.js and manifest.json):
+// resources under /usr/collection (see web/build/compiler/build.js and manifest.json):
 // the precompiled standard headers, the shared libraries (common/ and the
 // window stand-in) with their headers, the C library's random numbers, and the
 // C++ runtime built with WebAssembly's exception handling, with which every
