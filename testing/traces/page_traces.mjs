@@ -10,7 +10,7 @@ import {execFileSync} from 'node:child_process';
 import {existsSync, mkdirSync, writeFileSync} from 'node:fs';
 import {dirname, join, relative} from 'node:path';
 import {fileURLToPath} from 'node:url';
-import {nodeTracer} from '../../web/site/tracer/node.js';
+import {nodeTracer} from './tracer_in_node.mjs';
 
 export const TOP = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const SITE = process.env.COLLECTION_SITE || join(TOP, 'build', 'web', 'site');
