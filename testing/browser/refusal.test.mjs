@@ -51,7 +51,7 @@ function refusal(shared) {
       }, 1000);
     }));
     assert.deepEqual(told, ['refused']);
-    // Watch it run shows a run recorded before, which needs none.
+    // Watch it run records the README session all the same: the tracer needs none of it.
     await page.evaluate(() => window.collection.watch());
     await page.waitForSelector('#watch-view [aria-current="step"]');
     assert.deepEqual(page.errors, []);

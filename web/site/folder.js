@@ -12,6 +12,11 @@ export class SharedFolder {
     return Object.fromEntries(this.files);
   }
 
+  // The files as they stand now, each a copy of its own: [{name, bytes}].
+  copy() {
+    return [...this.files].map(([name, bytes]) => ({name, bytes: bytes.slice()}));
+  }
+
   replace(files) {
     this.files = new Map(Object.entries(files).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
     this.onChange();

@@ -9,7 +9,9 @@
 // and runs counts the runs started, so a script can tell when the run it asked
 // for has begun; source() and setSource(text) read and replace the first file's
 // text in the editor; runChange() does what Run my change does; watch() opens
-// Watch it run for the program on show, and resolves once its first step shows;
+// Watch it run on the last run of the program on show (or, before it has run,
+// its README session), and resolves once its first step shows; trace() gives
+// the trace the view shows;
 // share() gives the link that Share copies (share.js), which opens the program
 // with the change in its editor: index.html#NAME?change=DATA; tasks() gives the
 // program's tasks, [{id, title, done}], and check() does what Check my change
@@ -157,7 +159,10 @@ async function open({name, line, clock, change = null}) {
   byId('welcome').hidden = true;
   byId('view').hidden = false;
   closeWatch(false);
-  byId('watch-open').hidden = !program.trace;
+  lastRun = null;
+  notCompiled = null;
+  byId('watch-open').hidden = program.kind === 'window';
+  byId('watch-none').hidden = true;
   byId('program-name').textContent = program.name;
   byId('program-idea').textContent = `The idea it shows: ${program.idea}.`;
   byId('files').hidden = program.kind !== 'files';
@@ -179,7 +184,7 @@ async function open({name, line, clock, change = null}) {
   await showSources(program, linked || (fromLink ? {} : null));
   if (current !== program) return;
   showLinkNote();
-  run({change: false, wasm: null}, clock);
+  run({change: false, wasm: null, files: ownTexts(true)}, clock);
   focusRun();
   if (line !== null) markLine(files[0].name, line);
   await showReadme(program);
@@ -187,27 +192,138 @@ async function open({name, line, clock, change = null}) {
 
 // ---- watch it run ----
 
-let watchView = null;  // the view, made when first opened
+// What Watch it run shows is recorded when it is asked for, by the tracer
+// (fetched then): the last run of the program on show, ended or stopped, as
+// built or as changed, played again on the answers given, at the same clock and
+// on the shared folder as it was when the run began; before the program has
+// run, its README's first session.
 
-// Opens the recorded run of the program on show, fetched only now.
+let watchView = null;   // the view, made when first opened
+let tracer = null;      // the tracer's module, once a learner has asked to watch
+let lastRun = null;     // the last run of the program on show that ended or was stopped
+let notCompiled = null; // the compiler's first message, while the change last run did not compile
+let watching = 0;       // counts the recordings asked for: one closed or overtaken is let go
+let watched = null;     // {key, trace}: what the view shows, or last showed
+
+// The program's own files, {file name: text}, by their paths in the collection.
+function ownFiles(program, texts) {
+  return Object.fromEntries(Object.entries(texts)
+      .map(([name, text]) => [`${program.group}/${program.name}/${name}`, text]));
+}
+
+// The program's own files as the editor has them, or as built: {file name: text}.
+function ownTexts(asBuilt = false) {
+  return Object.fromEntries(files.filter((file) => !file.shared)
+      .map((file) => [file.name, asBuilt ? file.original : textOf(file)]));
+}
+
+// The first of the compiler's messages: its first error, or its first line.
+function firstMessage(messages) {
+  const lines = (Array.isArray(messages) ? messages.join('\n') : String(messages || '')).split('\n');
+  return (lines.find((line) => /\berror:/.test(line)) || lines.find((line) => line.trim()) || '').trim();
+}
+
+// What Watch it run would show now: the tracer's request, whether it is of the
+// learner's change, whether the learner stopped that run; or the reason there
+// is nothing to watch.
+function toWatch() {
+  const program = current;
+  if (notCompiled !== null) {
+    return {reason: `Nothing to watch: your change did not compile. The compiler said first: ${notCompiled}`};
+  }
+  const session = program.session;
+  const run = lastRun || {what: running, input: session.input, folder: [], clock: session.clock,
+    transcript: session.transcript, stopped: false, id: 0};
+  return {request: {program: program.name, files: ownFiles(program, run.what.files), input: run.input,
+    files_folder: run.folder, clock: run.clock, transcript: run.transcript, limit: 5000},
+  change: run.what.change, stopped: run.stopped, id: run.id};
+}
+
+// The button: this run once it has ended, the last one while another runs;
+// nothing to watch, and why, after a change that did not compile.
+function sayWhatToWatch() {
+  if (!current || current.kind === 'window' || !running) return;
+  const asked = toWatch();
+  const words = !lastRun ? 'Watch it run' : terminal.state === 'ended' ? 'Watch this run' : 'Watch the last run';
+  const button = byId('watch-open');
+  if (button.textContent !== words) button.textContent = words;
+  button.disabled = Boolean(asked.reason);
+  const none = byId('watch-none');
+  none.hidden = !asked.reason;
+  if (none.textContent !== (asked.reason || '')) none.textContent = asked.reason || '';
+}
+
+// The tracer compiles the program for tracing with the page's own compiler.
+async function recordTrace(request) {
+  if (!tracer) {
+    tracer = import('./tracer.js');
+    tracer.catch(() => {
+      tracer = null;  // asked again, it is fetched again
+    });
+  }
+  const [{recordTrace: record}, started] = await Promise.all([tracer, startCompiler()]);
+  return record(request, {compiler: started});
+}
+
+let recordingWords = '';  // what the view says while the tracer records
+
+// While the tracer records: what it does, said to a screen reader too; or why
+// the run could not be watched.
+function sayRecording(words, busy) {
+  recordingWords = busy ? words : '';
+  const status = byId('watch-status');
+  status.hidden = !words;
+  byId('watch-words').textContent = words;
+  byId('watch-progress').hidden = !busy;
+  byId('watch-view').hidden = Boolean(words);
+}
+
+// Opens the view on the run toWatch() names, recorded now, with the progress in
+// the view's place meanwhile. Resolves once the first step shows; rejects with
+// the reason when there is nothing to watch, the run could not be recorded, or
+// the view was closed first.
 async function openWatch() {
   const program = current;
-  if (!program || !program.trace) return;
-  const [{WatchView}, trace] = await Promise.all([
-    import('./watch.js'), fetch(program.trace).then((response) => {
-      if (!response.ok) throw new Error(`${program.trace}: ${response.status}`);
-      return response.json();
-    })]);
-  if (current !== program) return;
-  watchView = watchView || new WatchView(byId('watch-view'));
-  watchView.open(trace);
+  if (!program || program.kind === 'window' || !running) throw new Error('There is no program on show to watch.');
+  const asked = toWatch();
+  if (asked.reason) throw new Error(asked.reason);
+  const ask = ++watching;
+  // A run watched again is not recorded again; the README session is, once its files change.
+  const key = JSON.stringify([program.name, asked.id, asked.id ? null : asked.request.files]);
   byId('watch').hidden = false;
   byId('switch').hidden = true;
   document.querySelector('.workbench').hidden = true;
-  byId('watch-view').querySelector('button:not([disabled])').focus();
+  sayRecording(`Recording ${asked.id ? 'the run' : 'the README\'s session'} of ` +
+    `${asked.change ? 'your change' : 'the original program'}, line by line ...`, true);
+  byId('watch-close').focus();
+  let trace;
+  let WatchView;
+  try {
+    [{WatchView}, trace] = await Promise.all([import('./watch.js'),
+      watched && watched.key === key ? watched.trace : recordTrace(asked.request)]);
+  } catch (error) {
+    if (ask !== watching) throw new Error('The view was closed before the run was recorded.');
+    const words = error && error.compileErrors ?
+      `This run cannot be watched: it did not compile for watching. The compiler said first: ` +
+        firstMessage(error.compileErrors) :
+      `This run could not be recorded: ${(error && error.message) || error}`;
+    sayRecording(words, false);
+    throw new Error(words);
+  }
+  if (ask !== watching) throw new Error('The view was closed before the run was recorded.');
+  watched = {key, trace};
+  watchView = watchView || new WatchView(byId('watch-view'));
+  sayRecording('', false);
+  watchView.open(trace, {change: asked.change, stopped: asked.stopped});
+  // The focus goes into the view, unless the learner took it elsewhere meanwhile.
+  if ([byId('watch-close'), document.body, null].includes(document.activeElement)) {
+    byId('watch-view').querySelector('button:not([disabled])').focus();
+  }
 }
 
 function closeWatch(focus) {
+  watching += 1;
+  recordingWords = '';
   if (byId('watch').hidden) return;
   byId('watch').hidden = true;
   byId('switch').hidden = false;
@@ -217,9 +333,11 @@ function closeWatch(focus) {
 
 // ---- the run ----
 
-// Runs the program as built, or the change compiled (what: {change, wasm}).
+// Runs the program as built, or the change compiled (what: {change, wasm,
+// files}, files the program's own as compiled: {file name: text}).
 function run(what, clock) {
   running = what;
+  notCompiled = null;
   terminal.start(current.name, {
     clock,
     // A window program's clock runs its timers: it never stands still.
@@ -247,15 +365,15 @@ function sayWhatRuns() {
   if (byId('running-what').textContent !== words) byId('running-what').textContent = words;
   byId('running-what').dataset.runs = running && running.change ? 'change' : 'original';
   byId('back-to-original').disabled = !edited;
-  // What Watch it run shows is the recorded run of the program as built, never a
-  // change: with a change in the editor or running, the button and the view say so.
-  const changed = edited || Boolean(running && running.change);
-  const button = changed ? 'Watch the original program run' : 'Watch it run';
-  if (byId('watch-open').textContent !== button) byId('watch-open').textContent = button;
-  byId('watch-not-yours').hidden = !changed;
+  sayWhatToWatch();
 }
 
 function controls(state) {
+  if (state === 'ended' && current && running && terminal.program === current.name) {
+    lastRun = {what: running, input: terminal.input, folder: terminal.folderAtStart,
+      clock: terminal.runClock, transcript: 'your run', stopped: terminal.end === null, id: terminal.runs};
+  }
+  sayWhatToWatch();
   const ended = state === 'ended' || state === 'refused';
   const active = document.activeElement;
   const inRun = active === document.body || byId('answer-form').contains(active) ||
@@ -379,6 +497,7 @@ function askOriginal(ask) {
 
 function backToOriginal() {
   askOriginal(false);
+  notCompiled = null;
   editor.load(files.map((file) => ({name: file.name, shared: file.shared, text: file.original})));
   showFile(files[0].name);
   changed();
@@ -482,6 +601,12 @@ function showProgress({loaded, total}) {
   byId('compiler-status').textContent = total ?
     `Fetching the compiler: ${megabytes(loaded)} of ${megabytes(total)}.` :
     `Fetching the compiler: ${megabytes(loaded)}.`;
+  // A first watch fetches it too: Watch it run says so while it records.
+  if (recordingWords) {
+    const fetched = total && loaded >= total;
+    byId('watch-words').textContent = fetched ? recordingWords : `${recordingWords} First the ` +
+      `compiler is fetched, and kept by your browser: ${megabytes(loaded)}${total ? ` of ${megabytes(total)}` : ''}.`;
+  }
 }
 
 async function startCompiler() {
@@ -534,8 +659,14 @@ async function compileChange(program) {
 async function runChange() {
   const program = current;
   if (!program) return null;
+  const texts = ownTexts();
   const result = await compileChange(program);
-  if (current !== program || !result.ok) return result;
+  if (current !== program) return result;
+  if (!result.ok) {
+    if (result.messages) notCompiled = firstMessage(result.messages);
+    sayWhatToWatch();
+    return result;
+  }
   if (!canRunPrograms) {
     setCompilerState('ready', result.messages ? 'Your change compiled, with warnings (below); ' +
         'this browser cannot run it.' : 'Your change compiled; this browser cannot run it.');
@@ -543,7 +674,7 @@ async function runChange() {
   }
   setCompilerState('ready', result.messages ?
     'Your change compiled, with warnings (below), and runs now.' : 'Your change compiled and runs now.');
-  run({change: true, wasm: result.wasm}, terminal.clock);
+  run({change: true, wasm: result.wasm, files: texts}, terminal.clock);
   focusRun();
   return result;
 }
@@ -790,7 +921,8 @@ function wire() {
   byId('download').addEventListener('click', download);
   byId('share').addEventListener('click', share);
   byId('keep-link').addEventListener('click', keepLinked);
-  byId('watch-open').addEventListener('click', () => openWatch());
+  // What went wrong is said in the view, or beside the button.
+  byId('watch-open').addEventListener('click', () => openWatch().catch(() => {}));
   byId('watch-close').addEventListener('click', () => closeWatch(true));
   for (const link of byId('switch').querySelectorAll('a')) {
     link.addEventListener('click', (event) => {
@@ -821,6 +953,7 @@ function wire() {
     },
     runChange,
     watch: openWatch,
+    trace: () => (watched ? watched.trace : null),
     share: shareLink,
     tasks: () => tasks.tasks(),
     check: () => tasks.check(),

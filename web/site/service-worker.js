@@ -9,7 +9,7 @@ const VERSION = '';
 // Kept when this version is installed: the page, its libraries, every program
 // and its sources.
 const KEPT = {};
-// Kept once the page has fetched them: the recorded runs (Watch it run).
+// Kept once the page has fetched them: the recorded runs and the tracer (Watch it run).
 const KEPT_WHEN_FETCHED = {};
 
 const CACHE = `collection-site-${VERSION}`;

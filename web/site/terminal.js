@@ -179,6 +179,11 @@ export class Terminal {
     this.statuses = statuses;
     this.dialogue = new Dialogue();
     this.end = undefined;
+    // What Watch it run needs to record this run again: the answers as they were
+    // sent, and the shared folder as it was when the run began.
+    this.input = '';
+    this.inputEnded = false;
+    this.folderAtStart = this.folder.copy();
     this.decoders = {1: new TextDecoder(), 2: new TextDecoder()};
     this.emptyScreen();
     this.elements.ending.replaceChildren();
@@ -409,6 +414,7 @@ export class Terminal {
   type(line) {
     if (!this.worker || this.state === 'ended') return false;
     this.dialogue.add('answer', line);
+    if (!this.inputEnded) this.input += `${line}\n`;
     this.append(`${line}\n`, 'typed');
     this.worker.postMessage({type: 'input', text: `${line}\n`});
     this.resumed();
@@ -417,6 +423,7 @@ export class Terminal {
 
   endInput() {
     if (!this.worker || this.state === 'ended') return;
+    this.inputEnded = true;
     this.worker.postMessage({type: 'end-input'});
     this.resumed();
   }

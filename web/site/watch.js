@@ -2,11 +2,12 @@
 // line that runs, the calls with their variables (what changed at this step
 // marked), and what the program has written so far, with the answer it reads.
 //
-// A trace is recorded from a real run of the program (testing/traces/trace; its form is
-// told in testing/traces/TRACES.md) and loaded only when the view is opened: for every
+// A trace is recorded from a real run of the program (its form is told in
+// testing/traces/TRACES.md), in the page when the view is opened: for every
 // step the line about to run, the calls innermost first with their variables
-// (`changed` marks what the step changed), the program-wide variables, what the
-// step wrote and the answer it read. The sources it names come with it.
+// (`changed` marks what the step changed), the program-wide variables, what
+// the step wrote and the answer it read. The sources it names come with it:
+// for a change, the learner's own text.
 //
 // Keys, wherever the focus is in the view: ArrowRight and ArrowLeft step,
 // Home and End go to the first and the last step.
@@ -133,7 +134,9 @@ export class WatchView {
     const root = this.root;
     root.replaceChildren();
     root.classList.add('watch');
+    this.what = element('p', 'watch-what');
     this.title = element('p', 'watch-title');
+    this.note = element('p', 'watch-note');
     const controls = element('div', 'watch-controls');
     controls.setAttribute('role', 'group');
     controls.setAttribute('aria-label', 'Steps');
@@ -186,19 +189,29 @@ export class WatchView {
                  element('h4', '', 'Output so far'), this.output);
     const panes = element('div', 'watch-panes');
     panes.append(code, state);
-    root.append(this.title, controls, this.slider, this.position, this.said, panes, this.stopped);
+    root.append(this.what, this.title, this.stopped, this.note, controls, this.slider, this.position,
+        this.said, panes);
   }
 
-  open(trace) {
+  // run: what the trace is of, {change, stopped}: the learner's change or the
+  // program as built, said in the words of the line above the run; whether the
+  // learner stopped that run.
+  open(trace, {change = false, stopped = false} = {}) {
     this.prepared = prepare(trace);
     this.sources.clear();
     for (const [file, text] of Object.entries(trace.sources || {})) {
       this.sources.set(file, text.replace(/\n$/, '').split('\n'));
     }
-    this.title.textContent = `${trace.program}, played on ${trace.transcript}: ` +
-        `${trace.steps.length} steps.`;
-    this.stopped.textContent = trace.stopped || '';
+    this.what.textContent = change ? 'Watching: your change.' : 'Watching: the original program.';
+    this.what.dataset.runs = change ? 'change' : 'original';
+    const played = trace.transcript === 'your run' ? 'played on the answers you gave' :
+      trace.transcript === 'no input' ? 'played on no input' : `played on ${trace.transcript}`;
+    this.title.textContent = `${trace.program}, ${played}: ${trace.steps.length} steps.`;
+    this.stopped.textContent = trace.stopped ? `Cut short: ${trace.stopped}.` : '';
     this.stopped.hidden = !trace.stopped;
+    this.note.textContent = stopped ? 'You stopped this run. Recorded again, it goes on from ' +
+      'where your answers end as if the input had ended there, as End input does.' : '';
+    this.note.hidden = !stopped;
     this.slider.max = String(Math.max(1, trace.steps.length));
     this.shownFile = null;
     this.show(0);
