@@ -27,9 +27,6 @@ add_custom_target(web_site ALL
   COMMAND "${NODE}" "${WEB_SOURCE_DIR}/compiler/build.js" "${WEB_SITE_DIR}"
     "${CMAKE_BINARY_DIR}/compiler-cache" "${CMAKE_BINARY_DIR}/collection.json"
     ${COLLECTION_WARNING_FLAGS}
-  # The recorded runs that Watch it run shows (the trace build; recorded again
-  # only when a program changed).
-  COMMAND python3 "${CMAKE_SOURCE_DIR}/testing/traces/trace" --all "${WEB_SITE_DIR}/traces"
   # Last, once the site is whole: the service worker that keeps it offline,
   # with the list of its files and their hashes.
   COMMAND python3 "${WEB_SOURCE_DIR}/make-site" --offline "${WEB_SITE_DIR}"
