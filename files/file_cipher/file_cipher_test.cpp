@@ -44,6 +44,9 @@ harness::Outcome encipher(const Files& files, std::function<void(const fs::path&
     run.unprivileged = true;  // so that read-only files and folders hold for root too
     run.files = files;
     run.prepare = prepare;
+    // The program seeks before every byte: half a megabyte takes about 2 s on a
+    // quiet machine, and several times that on a busy one.
+    run.time_limit = std::chrono::seconds(25);
     return harness::run(run);
 }
 
