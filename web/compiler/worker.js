@@ -200,10 +200,14 @@ function loaded() {
   return compiler;
 }
 
+let announced = Promise.resolve();  // the page told that the compiler is loaded
+
 self.onmessage = async ({data}) => {
   if (data.type === 'load') {
-    // Fetched ahead of the first compile (see client.js prepare).
-    postMessage({type: 'loaded', ok: await loaded().then((loading) => loading.kept).then(() => true, () => false)});
+    // Fetched ahead of the first compile (see client.js prepare); told before
+    // the result of a compile asked meanwhile.
+    announced = loaded().then((loading) => loading.kept).then(() => true, () => false)
+        .then((ok) => postMessage({type: 'loaded', ok}));
     return;
   }
   if (data.type !== 'compile') return;
@@ -214,6 +218,7 @@ self.onmessage = async ({data}) => {
     postMessage({type: 'compiling'});
     const built = await buildProgram(runClang, manifest, data.program, data.files);
     await kept;
+    await announced;
     // The program's own bytes, as an ArrayBuffer of its size.
     const result = {...built, wasm: built.wasm ? built.wasm.slice().buffer : null};
     postMessage({type: 'result', id: data.id, result}, result.wasm ? [result.wasm] : []);
