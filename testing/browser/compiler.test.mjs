@@ -12,6 +12,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {before, describe, test} from 'node:test';
 import {SITE, TOP, difference, freshPage, inParallel, siteAndBrowser, transcripts} from './site.mjs';
+import {warmUp} from '../../web/site/compiler/warm.js';
 
 const shared = siteAndBrowser();
 const catalogue = JSON.parse(readFileSync(join(SITE, 'catalogue.json'), 'utf-8'));
@@ -293,14 +294,15 @@ describe('a change runs as a native build of it does', () => {
   }
 });
 
-// The published package copies a whole file of its in-memory file system at
-// every write into it, so making the precompiled header copied gigabytes;
-// web/build/patches/ makes the file grow in place.
 describe('the compiler as patched', () => {
+  // The copy the build runs, beside the package's WebAssembly.
+  const bundle = process.env.COLLECTION_COMPILER ||
+      join(TOP, 'build', 'web', 'compiler-cache', 'compiler', 'bundle.js');
+
+  // The published package copies a whole file of its in-memory file system at
+  // every write into it, so making the precompiled header copied gigabytes;
+  // web/build/patches/ makes the file grow in place.
   test('writes a file in time proportional to its size', async () => {
-    // The copy the build runs, beside the package's WebAssembly.
-    const bundle = process.env.COLLECTION_COMPILER ||
-        join(TOP, 'build', 'web', 'compiler-cache', 'compiler', 'bundle.js');
     const {runClang, runLLVM} = await import(bundle);
     await runLLVM(null, {}, {fetchProgress() {}});
     const set = Uint8Array.prototype.set;
@@ -319,5 +321,17 @@ describe('the compiler as patched', () => {
     const size = made['standard.pch'].length;
     assert.ok(size > 1e6, `a header of ${size} bytes`);
     assert.ok(copied < 8 * size, `${copied} bytes copied to write ${size}`);
+  });
+
+  // The page's compiler gives the package its modules and its files
+  // (compiler/worker.js); the warming worker gives it no files at all (warm.js).
+  test('runs with the modules it is given, and warms up without any resources', async () => {
+    const {runClang, supply} = await import(`${bundle}?supplied`);
+    const manifest = JSON.parse(readFileSync(join(SITE, 'compiler', 'manifest.json'), 'utf-8'));
+    const modules = Object.fromEntries(await Promise.all(Object.keys(manifest.files)
+        .filter((name) => name.endsWith('.wasm'))
+        .map(async (name) => [name, await WebAssembly.compile(readFileSync(join(bundle, '..', name)))])));
+    supply({modules, usr: {}});
+    assert.deepEqual(await warmUp(runClang, manifest), {ok: true, messages: ''});
   });
 });

@@ -12,8 +12,10 @@
 //                    to what the programs need, with the collection's own parts
 //                    built once: the precompiled standard headers, common/ and
 //                    the window stand-in as libraries, the C library's random
-//                    numbers, the C++ runtime with exception handling;
-//                    manifest.json says how a program is compiled
+//                    numbers, the C++ runtime with exception handling; the
+//                    resources in two parts, what a compile reads and what a
+//                    link reads; manifest.json says how a program is compiled
+//                    and what the page fetches, in the order it fetches it
 //   SITE/programs/   NAME.wasm for every program of the catalogue
 // CACHE keeps what was built, by the hash of all it was made from, so a second
 // build compiles only what changed. WARNING... are the collection's warning flags
@@ -45,6 +47,16 @@ const KEPT_RESOURCES = [
   /^lib\/wasm32-wasip1\/(crt1-command\.o|libc\.a)$/,
   /^lib\/wasm32-unknown-wasip1\/libclang_rt\.builtins\.a$/,
 ];
+
+// The resources as the page fetches them, one after the other: first what a
+// compile reads (the headers and the precompiled header), then what a link
+// reads (the libraries), so that a learner's first compile starts while the
+// libraries still come in.
+const LINKED = /^(collection\/)?lib(\/|$)/;
+const RESOURCE_PARTS = {
+  compile: {name: 'resources-compile.tar', takes: (name) => !LINKED.test(name)},
+  link: {name: 'resources-link.tar', takes: (name) => LINKED.test(name)},
+};
 
 // The collection's parts in the compiler's resources, which it reads as /usr:
 // under /usr/collection.
@@ -285,11 +297,17 @@ async function prepareCompiler(site, cache, warnings, libraries) {
   const resources = join(compiler, 'llvm-resources.tar');
   writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries])));
   const parts = await buildCollectionParts(compiler, cache, manifest, headerEntries, libraries);
-  writeIfChanged(resources, writeTar(withFolders([...sysroot, ...headerEntries, ...parts])));
-  // What the page's compiler fetches: the package's WebAssembly and the resources,
-  // each known by the hash of its content.
+  const all = [...sysroot, ...headerEntries, ...parts];
+  writeIfChanged(resources, writeTar(withFolders(all)));
+  for (const part of Object.values(RESOURCE_PARTS)) {
+    writeIfChanged(join(compiler, part.name), writeTar(withFolders(all.filter((entry) => part.takes(entry.name)))));
+  }
+  // What the page's compiler fetches, in this order: the package's WebAssembly
+  // and the resources' parts, each known by the hash of its content.
+  manifest.resources = Object.fromEntries(Object.entries(RESOURCE_PARTS).map(([use, part]) => [use, part.name]));
   manifest.files = {};
-  for (const name of readdirSync(compiler).filter((file) => /\.(wasm|tar)$/.test(file)).sort()) {
+  const modules = readdirSync(compiler).filter((file) => file.endsWith('.wasm')).sort();
+  for (const name of [...modules, ...Object.values(manifest.resources)]) {
     const bytes = readFileSync(join(compiler, name));
     manifest.files[name] = {unpacked: bytes.length, hash: sha256(bytes).slice(0, 16)};
   }

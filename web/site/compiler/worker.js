@@ -3,12 +3,19 @@
 // its first compile (or ahead of it, when the page asks), from the browser's
 // Cache Storage when a visit before has kept them (the site's service worker
 // leaves these files to it), and compiles each program as the site's were
-// built (toolchain.js).
+// built (toolchain.js). It fetches the package's files itself and gives them
+// to the package (web/build/patches/yowasp-clang-supplied-files.patch), so that a
+// compile starts before the last of them has come, and the compiler first runs
+// in a worker of its own while they come in (warm.js).
 import {buildProgram} from './toolchain.js';
+import {readTar} from './tar.js';
 import {XzReadableStream} from '../vendor/xz-decompress.js';
 
 const CACHE = 'collection-compiler';
-let compiler = null;  // loading it: a promise of {runClang, manifest}
+let compiler = null;  // loading it: a promise of {runClang, manifest, ...} (see load)
+// The compiler's /usr, filled as its resources come: one for the worker's life,
+// as the package keeps what it is first given.
+const usr = {};
 
 // What xz writes begins with these bytes.
 const XZ_MAGIC = [0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00];
@@ -102,65 +109,117 @@ async function load() {
     postMessage({type: 'progress', total,
       loaded: Object.values(loaded).reduce((sum, count) => sum + count, 0)});
   };
-  // The package's code fetches its files with the fetch it finds when it is
-  // loaded, each WebAssembly after the one before has been compiled and the
-  // resources beside them. Here they are asked for ahead of it, and the package is
-  // given each as it asks: the WebAssembly at once, the resources once it has
-  // come (files are unpacked one at a time, and one fetched while it waits for its
-  // turn would hold back its share of the line), so that the WebAssembly is
-  // compiled while the resources come in.
-  const plainFetch = globalThis.fetch;
+  // The WebAssembly first, each module compiled while it streams in; then the
+  // resources' parts, one at a time (files are unpacked one at a time, and one
+  // fetched while it waits for its turn would hold back its share of the line),
+  // each put into the compiler's /usr once it has come: first what a compile
+  // reads, then what a link reads. Meanwhile a worker of its own runs the
+  // compiler on a small program (warm.js).
   const keeping = [];
-  const kept = await cachingFetch(manifest, report, plainFetch, keeping);
+  const kept = await cachingFetch(manifest, report, globalThis.fetch, keeping);
   const here = (name) => new URL(name, import.meta.url).href;
   const modules = Object.keys(manifest.files).filter((name) => name.endsWith('.wasm'));
   let modulesCome = 0;
   let resourcesNow;
-  const resourcesAfter = new Promise((resolve) => {
+  let turn = new Promise((resolve) => {
     resourcesNow = resolve;
   });
-  const asked = new Map(Object.keys(manifest.files).map((name) => {
-    const response = modules.includes(name) ?
-      kept(here(name), () => ++modulesCome === modules.length && resourcesNow()) :
-      resourcesAfter.then(() => kept(here(name)));
-    response.catch(() => {});  // (the package hears of a failure when it asks)
-    return [here(name), response];
-  }));
-  globalThis.fetch = (url, options) => {
-    const address = (url instanceof URL || typeof url === 'string') && new URL(url, self.location.href).href;
-    if (!address || !address.startsWith(new URL('./', import.meta.url).href)) return plainFetch(url, options);
-    const response = asked.get(address) ?? kept(address);
-    asked.delete(address);
-    return response;
-  };
-  const {runClang, runLLVM} = await import('./bundle.js');
+  const moduleCome = () => ++modulesCome === modules.length && resourcesNow();
+  const compiled = Promise.all(modules.map(async (name) =>
+    [name, await WebAssembly.compileStreaming(kept(here(name), moduleCome))])).then(Object.fromEntries);
+  const parts = {};
+  for (const [use, name] of Object.entries(manifest.resources)) {
+    const after = turn;
+    let partCome;
+    turn = new Promise((resolve) => {
+      partCome = resolve;
+    });
+    parts[use] = after.then(() => kept(here(name), partCome)).then((response) => response.arrayBuffer())
+        .then((bytes) => unpackInto(usr, readTar(new Uint8Array(bytes))));
+  }
+  const {runClang, runLLVM, supply} = await import('./bundle.js');
+  supply({modules: compiled, usr});
   await runLLVM(null, {}, {fetchProgress() {}});
-  // Loaded once it is kept too, so that a page reloaded after a compile finds it.
-  await Promise.all(keeping);
-  return {runClang, manifest};
+  const warm = warming(await compiled, manifest);
+  const whole = Promise.all(Object.values(parts));
+  return {
+    manifest,
+    // Once a compile starts, it has the processor to itself.
+    stopWarming: () => warm?.terminate(),
+    // A compile waits for what it reads, anything else for all of it.
+    runClang: async (args, ...rest) => {
+      await (args.includes('-c') ? parts.compile : whole);
+      return runClang(args, ...rest);
+    },
+    compilable: parts.compile,
+    // Loaded once it is kept too, so that a page reloaded after a compile finds it.
+    kept: whole.then(() => Promise.all(keeping)),
+  };
+}
+
+// The files of a tar archive (tar.js's entries) put into `tree`, the folders
+// that it holds already kept.
+function unpackInto(tree, entries) {
+  for (const {name, type, data} of entries) {
+    const parts = name.split('/');
+    let folder = tree;
+    for (const part of parts.slice(0, -1)) folder = folder[part] ??= {};
+    if (type === 'directory') {
+      folder[parts.at(-1)] ??= {};
+    } else {
+      folder[parts.at(-1)] = data;
+    }
+  }
+}
+
+// The warming worker, given the compiled modules; null where it cannot start
+// (the page's compiler works without it, its first compile slower).
+function warming(modules, manifest) {
+  try {
+    const worker = new Worker(new URL('./warm.js', import.meta.url), {type: 'module'});
+    worker.onmessage = () => worker.terminate();
+    worker.onerror = () => worker.terminate();
+    worker.postMessage({modules, manifest});
+    return worker;
+  } catch (error) {
+    return null;
+  }
 }
 
 // The compiler, loaded once; asked again after a load that failed.
 function loaded() {
-  compiler ??= load().catch((error) => {
+  compiler ??= load().then((loading) => {
+    loading.kept.catch(() => {
+      compiler = null;
+    });
+    return loading;
+  }, (error) => {
     compiler = null;
     throw error;
   });
   return compiler;
 }
 
+let announced = Promise.resolve();  // the page told that the compiler is loaded
+
 self.onmessage = async ({data}) => {
   if (data.type === 'load') {
-    // Fetched ahead of the first compile (see client.js prepare).
-    postMessage({type: 'loaded', ok: await loaded().then(() => true, () => false)});
+    // Fetched ahead of the first compile (see client.js prepare); told before
+    // the result of a compile asked meanwhile.
+    announced = loaded().then((loading) => loading.kept).then(() => true, () => false)
+        .then((ok) => postMessage({type: 'loaded', ok}));
     return;
   }
   if (data.type !== 'compile') return;
   try {
-    const {runClang, manifest} = await loaded();
+    const {runClang, manifest, compilable, kept, stopWarming} = await loaded();
+    await compilable;
+    stopWarming();
     postMessage({type: 'compiling'});
     const build = data.trace ? (await import('../tracer/compile.js')).buildTraced : buildProgram;
     const built = await build(runClang, manifest, data.program, data.files);
+    await kept;
+    await announced;
     // The program's own bytes, as an ArrayBuffer of its size.
     const result = {...built, wasm: built.wasm ? built.wasm.slice().buffer : null};
     postMessage({type: 'result', id: data.id, result}, result.wasm ? [result.wasm] : []);

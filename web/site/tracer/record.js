@@ -18,7 +18,7 @@
 // same function) means that the frames below it have returned, or were left by
 // an exception.
 //
-// The system interface is the runner's (web/runner.js), as the page's runs
+// The system interface is the runner's (web/site/runner.js), as the page's runs
 // have it: the working folder, the clock, the program's name. Only standard
 // input and output differ, as under the native recorder: standard input hands
 // the program one line per read, and what the program writes is taken at once,

@@ -1,5 +1,5 @@
 // runner_access: the runner's system interface for the tracer. A classic
-// script, run after web/runner.js in the same global scope (importScripts in
+// script, run after web/site/runner.js in the same global scope (importScripts in
 // the tracer's worker, one context in Node), so that a traced run has the
 // runner's own working folder, clock and program name: the run the learner
 // played, run again.
