@@ -29,7 +29,7 @@ import {dirname, join, relative} from 'node:path';
 import {promisify} from 'node:util';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import {Worker, isMainThread, parentPort, workerData} from 'node:worker_threads';
-import {readTar, writeTar} from './tar.js';
+import {readTar, writeTar} from '../../site/compiler/tar.js';
 import {buildProgram, treeWith} from '../../site/compiler/toolchain.js';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
