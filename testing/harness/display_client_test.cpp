@@ -78,8 +78,7 @@ TEST(DisplayClientCommand, SaysWhyItCannotDoAJob)
          }) {
         const harness::Outcome outcome = client(refused.arguments);
         EXPECT_EQ(outcome.end(), "exit 2") << refused.arguments[1];
-        EXPECT_EQ(outcome.err.substr(0, refused.said.size()), refused.said)
-            << refused.arguments[1];
+        EXPECT_EQ(outcome.err.substr(0, refused.said.size()), refused.said) << refused.arguments[1];
     }
 }
 

@@ -255,8 +255,8 @@ void DisplayClient::press_key(unsigned long window, const std::string& keys)
     for (const KeyCode code : codes) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
     }
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
-        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    for (std::size_t i = codes.size(); i-- > 0;) {  // the modifiers last
+        XTestFakeKeyEvent(display, codes[i], False, CurrentTime);
     }
     XSync(display, False);
 }
