@@ -334,10 +334,10 @@ class Display:
 
     def client(self, *arguments, timeout=20):
         """What the harness's client of the display (display-client) prints for the job;
-        None when it found nothing (status 1). Raises when the job fails."""
+        None when `find` found nothing (status 1). Raises when the job fails."""
         done = subprocess.run([str(CLIENT), self.name, *arguments], capture_output=True,
                               timeout=timeout)
-        if done.returncode == 1:
+        if done.returncode == 1 and arguments[0] == "find":
             return None
         if done.returncode != 0:
             raise RuntimeError(f"display-client {' '.join(arguments)}: "
