@@ -1,5 +1,5 @@
 // virtual_display: a display of our own, a program on it, and an Xlib connection
-// that closes windows and sends keys as a user would.
+// that finds windows, closes them and sends keys as a user would.
 #include "virtual_display.h"
 
 #include "harness.h"
@@ -64,6 +64,36 @@ std::string title_of(Display* display, Window window)
     return title;
 }
 
+// A window may go while it is looked at (a message box closed, a window found a
+// moment ago): the call that met it fails, as each caller checks, and the
+// process goes on, where Xlib's own handler would end it.
+int ignore_error(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+// The key codes of "alt+F4" and the like, the modifiers first.
+std::vector<KeyCode> key_codes(Display* display, const std::string& keys)
+{
+    static const std::vector<std::pair<std::string, std::string>> modifiers{
+        {"alt", "Alt_L"}, {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"super", "Super_L"}};
+    std::vector<KeyCode> codes;
+    std::istringstream parts(keys + "+");
+    std::string part;
+    while (std::getline(parts, part, '+')) {
+        std::string name = part;
+        for (const auto& [alias, key] : modifiers) {
+            if (part == alias) {
+                name = key;
+            }
+        }
+        const KeySym symbol = name.empty() ? NoSymbol : XStringToKeysym(name.c_str());
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+        if (code == 0) {
+            throw std::invalid_argument("no key \"" + part + "\" in \"" + keys + "\"");
+        }
+        codes.push_back(code);
+    }
+    return codes;
+}
+
 }  // namespace
 
 std::uint32_t Screenshot::at(int x, int y) const
@@ -72,6 +102,28 @@ std::uint32_t Screenshot::at(int x, int y) const
                            static_cast<std::size_t>(x)) *
                           3;
     return static_cast<std::uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+}
+
+DisplayClient::DisplayClient(const std::string& name) { connect(name); }
+
+DisplayClient::~DisplayClient() { disconnect(); }
+
+void DisplayClient::connect(const std::string& name)
+{
+    name_ = name;
+    XSetErrorHandler(ignore_error);
+    connection_ = XOpenDisplay(name_.c_str());
+    if (connection_ == nullptr) {
+        throw std::runtime_error("cannot connect to the display " + name_);
+    }
+}
+
+void DisplayClient::disconnect()
+{
+    if (connection_ != nullptr) {
+        XCloseDisplay(x_display(connection_));
+        connection_ = nullptr;
+    }
 }
 
 VirtualDisplay::VirtualDisplay(const std::string& screen)
@@ -89,30 +141,30 @@ VirtualDisplay::VirtualDisplay(const std::string& screen)
     close(name[1]);
     hold_ = hold[1];
     // It writes the display's name once the display accepts connections.
+    std::string shown;
     char c = 0;
     while (read(name[0], &c, 1) == 1 && c != '\n') {
-        name_ += c;
+        shown += c;
     }
     close(name[0]);
     std::ifstream log(errors);
     const std::string said{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
     std::filesystem::remove(errors);
-    if (name_.empty()) {
+    if (shown.empty()) {
         stop();
         throw std::runtime_error("no virtual display: " + said);
     }
-    connection_ = XOpenDisplay(name_.c_str());
-    if (connection_ == nullptr) {
+    try {
+        connect(shown);
+    } catch (...) {
         stop();
-        throw std::runtime_error("cannot connect to the virtual display " + name_);
+        throw;
     }
 }
 
 VirtualDisplay::~VirtualDisplay()
 {
-    if (connection_ != nullptr) {
-        XCloseDisplay(x_display(connection_));
-    }
+    disconnect();  // before the display ends
     stop();
 }
 
@@ -133,12 +185,12 @@ std::vector<std::string> on(const VirtualDisplay& display)
     return {"DISPLAY=" + display.name(), "WAYLAND_DISPLAY"};
 }
 
-unsigned long VirtualDisplay::wait_for_window(const std::string& title,
-                                              std::chrono::milliseconds limit)
+unsigned long DisplayClient::wait_for_window(const std::string& title,
+                                             std::chrono::milliseconds limit)
 {
     Display* display = x_display(connection_);
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
+    for (;;) {
         Window root = 0, parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
@@ -157,23 +209,28 @@ unsigned long VirtualDisplay::wait_for_window(const std::string& title,
         if (found != 0) {
             return found;
         }
+        if (std::chrono::steady_clock::now() >= until) {
+            return 0;
+        }
         std::this_thread::sleep_for(50ms);
     }
-    return 0;
 }
 
-Area VirtualDisplay::area_of(unsigned long window)
+Area DisplayClient::area_of(unsigned long window)
 {
     Display* display = x_display(connection_);
     XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ==
+            0) {
+        throw std::runtime_error("no window " + std::to_string(window) + " on " + name_);
+    }
     return {x, y, attributes.width, attributes.height};
 }
 
-void VirtualDisplay::close_window(unsigned long window)
+void DisplayClient::close_window(unsigned long window)
 {
     Display* display = x_display(connection_);
     XEvent event{};
@@ -187,20 +244,24 @@ void VirtualDisplay::close_window(unsigned long window)
     XSync(display, False);
 }
 
-void VirtualDisplay::press_key(unsigned long window, const std::string& key)
+void DisplayClient::press_key(unsigned long window, const std::string& keys)
 {
     Display* display = x_display(connection_);
+    const std::vector<KeyCode> codes = key_codes(display, keys);
     XRaiseWindow(display, window);
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     XSync(display, False);
     std::this_thread::sleep_for(200ms);  // time for the program to take the focus
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (const KeyCode code : codes) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    }
+    for (std::size_t i = codes.size(); i-- > 0;) {  // the modifiers last
+        XTestFakeKeyEvent(display, codes[i], False, CurrentTime);
+    }
     XSync(display, False);
 }
 
-void VirtualDisplay::click(int x, int y)
+void DisplayClient::click(int x, int y)
 {
     Display* display = x_display(connection_);
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
@@ -209,7 +270,7 @@ void VirtualDisplay::click(int x, int y)
     XSync(display, False);
 }
 
-Screenshot VirtualDisplay::screenshot()
+Screenshot DisplayClient::screenshot()
 {
     Screenshot shot;
     Display* display = x_display(connection_);

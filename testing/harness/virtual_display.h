@@ -1,6 +1,7 @@
 // virtual_display: runs a window program on a virtual X display of its own
 // and does to it what a user would: look at the screen, press a key, close a
-// window. For the tests of the window programs.
+// window. For the tests of the window programs, and for the Windows stage
+// through testing/harness/display-client.
 #pragma once
 
 #include <sys/types.h>
@@ -26,37 +27,59 @@ struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A connection to an X display that finds, reads and drives its windows as a user
+// would. The window tests have it through VirtualDisplay; the Windows stage through
+// testing/harness/display-client, the command that gives its jobs one by one.
+class DisplayClient {
+public:
+    explicit DisplayClient(const std::string& name);  // a display that runs, e.g. ":7"
+    ~DisplayClient();
+    DisplayClient(const DisplayClient&) = delete;
+    DisplayClient& operator=(const DisplayClient&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // The shown top-level window with this title, looked for at least once and then
+    // until the limit; 0 if none is there in time.
+    unsigned long wait_for_window(const std::string& title, std::chrono::milliseconds limit = 10s);
+    // Where the window lies on the screen; throws when there is no such window.
+    Area area_of(unsigned long window);
+    // Asks the window to close, as a window manager does for the close button.
+    void close_window(unsigned long window);
+    // Gives the window the keyboard focus and presses and releases a key there:
+    // "Return", "Escape", or one with modifiers held down, such as "alt+F4" or
+    // "ctrl+shift+Tab" (alt, ctrl, shift and super, or any key's X name). Throws
+    // on a key the display has not got.
+    void press_key(unsigned long window, const std::string& keys);
+    // Moves the pointer to this point of the screen and clicks the left button there.
+    void click(int x, int y);
+    // The whole screen, as ImageMagick's import sees it.
+    Screenshot screenshot();
+
+protected:
+    DisplayClient() = default;
+    void connect(const std::string& name);
+    void disconnect();
+
+private:
+    std::string name_;
+    void* connection_ = nullptr;
+};
+
 // A display of our own, started by testing/harness/virtual-display as every stage starts
-// one; it ends with this object.
-class VirtualDisplay {
+// one, with a client connected to it; it ends with this object.
+class VirtualDisplay : public DisplayClient {
 public:
     explicit VirtualDisplay(const std::string& screen = "640x480x24");  // width x height x depth
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    const std::string& name() const { return name_; }  // e.g. ":7"
-
-    // The top-level window with this title once it is shown; 0 if none is in time.
-    unsigned long wait_for_window(const std::string& title, std::chrono::milliseconds limit = 10s);
-    Area area_of(unsigned long window);  // where it lies on the screen
-    // Asks the window to close, as a window manager does for the close button.
-    void close_window(unsigned long window);
-    // Gives the window the keyboard focus and presses and releases a key there,
-    // e.g. "Return" or "Escape".
-    void press_key(unsigned long window, const std::string& key);
-    // Moves the pointer to this point of the screen and clicks the left button there.
-    void click(int x, int y);
-    // The whole screen, as ImageMagick's import sees it.
-    Screenshot screenshot();
-
 private:
     void stop();
 
     pid_t holder_ = -1;
     int hold_ = -1;  // the holder's standard input: the display ends when it is closed
-    std::string name_;
-    void* connection_ = nullptr;
 };
 
 // The settings for RunningProgram that leave a program no display at all. Without

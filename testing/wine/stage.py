@@ -46,6 +46,7 @@ WORK = BUILD / "wine-stage"  # wrappers, Windows transcripts, screenshots, logs
 PREFIX = Path(os.environ.get("WINEPREFIX", BUILD / "wine-prefix"))
 CONSOLE = wine.environment(PREFIX)  # for the console programs: no display
 REPLAY = TOP / "build" / "ci" / "testing" / "replay"
+CLIENT = TOP / "build" / "ci" / "testing" / "display-client"  # finds, reads and drives windows
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 
 ROSTER = b"Copper Dragon\r\nBronze Dragon\r\nSilver Dragon\r\nGold Dragon\r\n"
@@ -331,41 +332,41 @@ class Display:
     def environment(self):
         return wine.environment(PREFIX, display=self.name)
 
-    def tool(self, *arguments, timeout=20):
-        return subprocess.run(list(arguments), capture_output=True, text=True,
-                              timeout=timeout, env=self.environment())
+    def client(self, *arguments, timeout=20):
+        """What the harness's client of the display (display-client) prints for the job;
+        None when `find` found nothing (status 1). Raises when the job fails."""
+        done = subprocess.run([str(CLIENT), self.name, *arguments], capture_output=True,
+                              timeout=timeout)
+        if done.returncode == 1 and arguments[0] == "find":
+            return None
+        if done.returncode != 0:
+            raise RuntimeError(f"display-client {' '.join(arguments)}: "
+                               f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout
 
     def find_window(self, title, within=20.0):
         """The X window of the given title, waiting for it to appear; None if it does not."""
-        deadline = time.monotonic() + within
-        while time.monotonic() < deadline:
-            found = self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$")
-            if found.stdout.split():
-                return found.stdout.split()[0]
-            time.sleep(0.2)
-        return None
+        found = self.client("find", title, str(within), timeout=within + 20)
+        return found.decode().strip() if found else None
 
     def has_window(self, title):
-        found = self.tool("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$")
-        return bool(found.stdout.split())
+        return self.find_window(title, within=0) is not None
 
     def geometry(self, window):
-        shell = self.tool("xdotool", "getwindowgeometry", "--shell", window).stdout
-        values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        x, y, width, height = (int(value) for value in self.client("geometry", window).split())
+        return x, y, width, height
 
     def screenshot(self, keep_as=None):
         """The whole screen as rows of (red, green, blue)."""
-        raw = subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "rgb:-"],
-                             capture_output=True, check=True, timeout=20,
-                             env=self.environment()).stdout
+        raw = self.client("screenshot")
         if keep_as:
             subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8",
                             "rgb:-", str(keep_as)], input=raw, check=True, timeout=20)
         return Picture(raw, self.width, self.height)
 
     def type_into(self, window, keys):
-        return self.tool("xdotool", "windowfocus", "--sync", window, "key", keys)
+        """Gives the window the focus and presses the keys there, such as alt+F4."""
+        self.client("key", window, keys)
 
     def close(self):
         self.holder.stdin.close()  # the display ends with its holder's input
