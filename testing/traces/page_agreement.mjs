@@ -34,19 +34,24 @@ export const KINDS = {
 
 const stepKey = (step) => `${step.file}:${step.line}|${step.frames.map((frame) => frame.function).join('<')}`;
 
-// The pairs (i, j) of a longest common subsequence of a and b.
-function matched(a, b) {
+// The pairs (i, j) of a longest common subsequence of a and b (the steps'
+// keys); of the longest, one with the most pairs whose `shown` (the steps'
+// values) are the same too.
+function matched(a, b, shownA, shownB) {
   const n = a.length;
   const m = b.length;
-  const table = Array.from({length: n + 1}, () => new Uint32Array(m + 1));
+  const whole = n + m + 1;  // a pair counts before any number of pairs that show the same
+  const table = Array.from({length: n + 1}, () => new Float64Array(m + 1));
+  const score = (i, j) => whole + (shownA[i] === shownB[j] ? 1 : 0);
   for (let i = n - 1; i >= 0; i--) {
     for (let j = m - 1; j >= 0; j--) {
-      table[i][j] = a[i] === b[j] ? table[i + 1][j + 1] + 1 : Math.max(table[i + 1][j], table[i][j + 1]);
+      const skip = Math.max(table[i + 1][j], table[i][j + 1]);
+      table[i][j] = a[i] === b[j] ? Math.max(table[i + 1][j + 1] + score(i, j), skip) : skip;
     }
   }
   const pairs = [];
   for (let i = 0, j = 0; i < n && j < m;) {
-    if (a[i] === b[j]) pairs.push([i++, j++]);
+    if (a[i] === b[j] && table[i][j] === table[i + 1][j + 1] + score(i, j)) pairs.push([i++, j++]);
     else if (table[i + 1][j] >= table[i][j + 1]) i++;
     else j++;
   }
@@ -94,7 +99,9 @@ function valueKind(gdb, page, running) {
 // The agreement of one program's two traces: {steps: {gdb, page, matched, kinds},
 // values: {compared, agree, kinds}, others: [the differences of kind 'other']}.
 export function agreement(gdb, page) {
-  const pairs = matched(gdb.steps.map(stepKey), page.steps.map(stepKey));
+  const shown = (step) => canonical([step.frames.map((frame) => frame.variables.map(comparable)),
+    (step.globals ?? []).map(comparable)]);
+  const pairs = matched(gdb.steps.map(stepKey), page.steps.map(stepKey), gdb.steps.map(shown), page.steps.map(shown));
   const result = {steps: {gdb: gdb.steps.length, page: page.steps.length, matched: pairs.length, kinds: {}},
     values: {compared: 0, agree: 0, kinds: {}}, others: []};
   const count = (kinds, kind) => {

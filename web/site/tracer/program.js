@@ -105,9 +105,46 @@ function* allEntries(entry) {
   for (const child of entry.children) yield* allEntries(child);
 }
 
+// The line of the brace that closes the block opened by the first `{` on line
+// `line` of `text` (comments, strings and characters aside), or null.
+export function closingLine(text, line) {
+  let at = 0;
+  for (let number = 1; number < line && at >= 0; number++) at = text.indexOf('\n', at) + (at >= 0 ? 1 : 0);
+  if (at < 0) return null;
+  const lineEnd = text.indexOf('\n', at) < 0 ? text.length : text.indexOf('\n', at);
+  let depth = 0;
+  let number = line;
+  for (let index = at; index < text.length; index++) {
+    const c = text[index];
+    if (c === '\n') {
+      number++;
+    } else if (c === '/' && text[index + 1] === '/') {
+      index = text.indexOf('\n', index) - 1;
+      if (index < 0) return null;
+    } else if (c === '/' && text[index + 1] === '*') {
+      const end = text.indexOf('*/', index + 2);
+      if (end < 0) return null;
+      number += text.slice(index, end).split('\n').length - 1;
+      index = end + 1;
+    } else if (c === '"' || c === "'") {
+      for (index++; index < text.length && text[index] !== c && text[index] !== '\n'; index++) {
+        if (text[index] === '\\') index++;
+      }
+    } else if (c === '{') {
+      depth++;
+    } else if (c === '}' && depth > 0) {
+      if (--depth === 0) return number;
+    } else if (depth === 0 && index >= lineEnd) {
+      return null;  // no brace opens on the line
+    }
+  }
+  return null;
+}
+
 // The program as the tracer reads it from `bytes`. ownFiles maps each own file's
-// path as compiled ("main.cpp", "bow/bow.cpp") to its path in the collection.
-export function readProgram(bytes, ownFiles) {
+// path as compiled ("main.cpp", "bow/bow.cpp") to its path in the collection;
+// sources gives those files' text by the latter.
+export function readProgram(bytes, ownFiles, sources = {}) {
   const module = readModule(bytes);
   const sections = debugSections(module.custom);
   if (!sections.info || !sections.line) throw new Error('the program has no debug information');
@@ -133,11 +170,17 @@ export function readProgram(bytes, ownFiles) {
           block: blockOf(entry, sections), rows: [], index: functions.length,
         };
         fn.first = firstInstruction(module, fn.body);
-        const {exits, frameMade} = readBody(module, fn.body, fn.first,
+        const {exits, returns, frameMade} = readBody(module, fn.body, fn.first,
             fn.frameBase?.kind === 'local' ? fn.frameBase.index : -1);
         fn.exits = exits;
+        fn.returns = returns.filter((offset) => goesOn(module, fn, lines.rows, offset));
         functions.push(fn);
         stopsOf(fn, lines.rows, own, rows, frameMade ?? fn.first);
+        // The line of the brace that ends the function's body, where a step
+        // stops before it returns; a function the compiler wrote has none.
+        const opening = lines.rows.find((row) => row.address >= fn.body.start && row.address < fn.body.end);
+        fn.closing = (entry.specification ?? entry.abstract_origin ?? entry).artificial || !opening || own(opening.file) !== file ? null :
+          closingLine(sources[file] ?? '', opening.line);
       } else if (entry.tag === 'variable' && isProgramWide(entry)) {
         const declared = entry.specification ?? entry;
         const file = fileOf(declared.decl_file ?? entry.decl_file);
@@ -184,6 +227,26 @@ function stopsOf(fn, lineRows, own, rows, frameMade) {
     const stop = {id: rows.length, function: fn, address: row.address, file, line: row.line};
     rows.push(stop);
     fn.rows.push(stop);
+  }
+}
+
+// Whether the statement of a call goes on after the call returns at `offset`:
+// whether code of the call's line comes before the next line's row (more than
+// a jump out of a block).
+function goesOn(module, fn, lineRows, offset) {
+  const inside = lineRows.filter((row) => row.address >= fn.body.start && row.address < fn.body.end &&
+    !row.endSequence);
+  const line = inside.filter((row) => row.address < offset && row.line !== 0).at(-1)?.line;
+  const next = inside.find((row) => row.address >= offset && row.line !== 0 && row.line !== line)?.address ??
+    fn.body.end;
+  const bytes = module.bytes;
+  let at = offset;
+  for (;;) {
+    if (at >= next) return false;
+    const opcode = bytes[module.code.start + at];
+    if (opcode === 0x0b || opcode === 0x1a) at += 1;  // end, drop
+    else if (opcode === 0x0c && bytes[module.code.start + at + 1] < 0x80) at += 2;  // br
+    else return true;
   }
 }
 
