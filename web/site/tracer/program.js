@@ -3,7 +3,7 @@
 // their code, frame base, blocks and variables, the rows of the line table
 // where a step may stop, and the program-wide variables.
 import {debugSections, joinPath, rangesOf, readInfo, readLines} from './dwarf.js';
-import {Bytes, readBody, readModule} from './wasm.js';
+import {Bytes, readBlockType, readBody, readModule} from './wasm.js';
 
 // The file a path of the debug information names, as the trace names it (a path
 // of the collection), when it is one of the program's own; else null.
@@ -105,13 +105,12 @@ function* allEntries(entry) {
   for (const child of entry.children) yield* allEntries(child);
 }
 
-// The line of the brace that closes the block opened by the first `{` on line
-// `line` of `text` (comments, strings and characters aside), or null.
+// The line of the brace that closes the block opened by the first `{` from
+// line `line` of `text` on (comments, strings and characters aside), or null.
 export function closingLine(text, line) {
   let at = 0;
   for (let number = 1; number < line && at >= 0; number++) at = text.indexOf('\n', at) + (at >= 0 ? 1 : 0);
   if (at < 0) return null;
-  const lineEnd = text.indexOf('\n', at) < 0 ? text.length : text.indexOf('\n', at);
   let depth = 0;
   let number = line;
   for (let index = at; index < text.length; index++) {
@@ -134,8 +133,8 @@ export function closingLine(text, line) {
       depth++;
     } else if (c === '}' && depth > 0) {
       if (--depth === 0) return number;
-    } else if (depth === 0 && index >= lineEnd) {
-      return null;  // no brace opens on the line
+    } else if (depth === 0 && (c === ';' || c === '}')) {
+      return null;  // a declaration, not a definition
     }
   }
   return null;
@@ -173,14 +172,21 @@ export function readProgram(bytes, ownFiles, sources = {}) {
         const {exits, returns, frameMade} = readBody(module, fn.body, fn.first,
             fn.frameBase?.kind === 'local' ? fn.frameBase.index : -1);
         fn.exits = exits;
-        fn.returns = returns.filter((offset) => goesOn(module, fn, lines.rows, offset));
+        const bodyRows = lines.rows.filter((row) => row.address >= fn.body.start && row.address < fn.body.end &&
+          !row.endSequence);
+        fn.returns = returns.filter((offset) => goesOn(module, fn, bodyRows, offset));
         functions.push(fn);
-        stopsOf(fn, lines.rows, own, rows, frameMade ?? fn.first);
+        stopsOf(module, fn, lines.rows, own, rows, frameMade ?? fn.first);
         // The line of the brace that ends the function's body, where a step
         // stops before it returns; a function the compiler wrote has none.
-        const opening = lines.rows.find((row) => row.address >= fn.body.start && row.address < fn.body.end);
-        fn.closing = (entry.specification ?? entry.abstract_origin ?? entry).artificial || !opening || own(opening.file) !== file ? null :
-          closingLine(sources[file] ?? '', opening.line);
+        // (The body opens on the line of the function's first row, or after
+        // its name's line when it makes no frame.)
+        const text = sources[file] ?? '';
+        const first = lines.rows.find((row) => row.address >= fn.body.start && row.address < fn.body.end);
+        const opening = first && own(first.file) === file && text.split('\n')[first.line - 1]?.includes('{') ?
+          first.line : fn.line;
+        fn.closing = (entry.specification ?? entry.abstract_origin ?? entry).artificial ? null :
+          closingLine(text, opening);
       } else if (entry.tag === 'variable' && isProgramWide(entry)) {
         const declared = entry.specification ?? entry;
         const file = fileOf(declared.decl_file ?? entry.decl_file);
@@ -212,7 +218,7 @@ function isProgramWide(entry) {
 // the program's own files, after the function's prologue (as the line table
 // marks it, and not before its frame is made); of several rows at one address,
 // the last.
-function stopsOf(fn, lineRows, own, rows, frameMade) {
+function stopsOf(module, fn, lineRows, own, rows, frameMade) {
   const {start, end} = fn.body;
   const inside = lineRows.filter((row) => row.address >= start && row.address < end && !row.endSequence);
   const marked = inside.find((row) => row.prologueEnd)?.address ??
@@ -224,18 +230,33 @@ function stopsOf(fn, lineRows, own, rows, frameMade) {
     if (index + 1 < inside.length && inside[index + 1].address === row.address) continue;
     const file = own(row.file);
     if (row.address < prologueEnd || !row.isStatement || row.line === 0 || !file) continue;
-    const stop = {id: rows.length, function: fn, address: row.address, file, line: row.line};
+    const stop = {id: rows.length, function: fn, address: row.address, file, line: row.line,
+      at: insideBlocks(module, row.address, end)};
     rows.push(stop);
     fn.rows.push(stop);
+  }
+}
+
+// Where the code of a row at `offset` runs every time: past the instructions
+// that open or part blocks there (a loop's start is where each of its rounds
+// begins; what follows an else or a catch runs in that branch only), but
+// not past the body's last end.
+function insideBlocks(module, offset, end) {
+  const reader = new Bytes(module.bytes, module.code.start + offset);
+  for (;;) {
+    const at = reader.at - module.code.start;
+    const opcode = reader.u8();
+    if (opcode === 0x02 || opcode === 0x03 || opcode === 0x06) readBlockType(reader);  // block, loop, try
+    else if (opcode === 0x07 || opcode === 0x18) reader.uleb();  // catch, delegate
+    else if (!(opcode === 0x05 || opcode === 0x19 || (opcode === 0x0b && at + 1 < end))) return at;  // else, catch_all, end
   }
 }
 
 // Whether the statement of a call goes on after the call returns at `offset`:
 // whether code of the call's line comes before the next line's row (more than
 // a jump out of a block).
-function goesOn(module, fn, lineRows, offset) {
-  const inside = lineRows.filter((row) => row.address >= fn.body.start && row.address < fn.body.end &&
-    !row.endSequence);
+// `inside`: the function's rows of the line table.
+function goesOn(module, fn, inside, offset) {
   const line = inside.filter((row) => row.address < offset && row.line !== 0).at(-1)?.line;
   const next = inside.find((row) => row.address >= offset && row.line !== 0 && row.line !== line)?.address ??
     fn.body.end;

@@ -53,9 +53,10 @@ export function instrument(program) {
     const base = fn.frameBase.kind === 'local' ? instructions.local(fn.frameBase.index) :
       instructions.global(fn.frameBase.index);
     const step = (number) => Uint8Array.from([...instructions.i32(number), ...base, ...instructions.call(stepImport)]);
-    for (const row of fn.rows) insertions.push({offset: row.address, bytes: step(row.id)});
-    for (const offset of fn.exits) insertions.push({offset, bytes: step(exitHook(fn))});
+    // (At one offset, in this order: a call's coming back, a row, a return.)
     for (const offset of fn.returns) insertions.push({offset, bytes: step(returnHook(program, fn))});
+    for (const row of fn.rows) insertions.push({offset: row.at, bytes: step(row.id)});
+    for (const offset of fn.exits) insertions.push({offset, bytes: step(exitHook(fn))});
   }
   return withInsertions(module, insertions);
 }

@@ -226,6 +226,17 @@ export const instructions = {
   call: (index) => [0x10, ...uleb(index)],
 };
 
+// A block's type after block, loop, if or try: empty, a value type or a type's index.
+export function readBlockType(reader) {
+  const first = reader.bytes[reader.at];
+  if (first === 0x40 || (first >= 0x6f && first <= 0x7f) || first === 0x63 || first === 0x64) {
+    reader.at++;
+    if (first === 0x63 || first === 0x64) reader.sleb();
+  } else {
+    reader.sleb();
+  }
+}
+
 // What the tracer needs of a body's instructions, read from the first (`from`,
 // after the locals): the offsets of its `return` instructions and of its final
 // `end` (exits), the offsets just after its calls (returns: where a call comes
@@ -238,15 +249,7 @@ export function readBody(module, body, from, frameLocal = -1) {
   const exits = [];
   const returns = [];
   let frameMade = null;
-  const blockType = () => {
-    const first = bytes[reader.at];
-    if (first === 0x40 || (first >= 0x6f && first <= 0x7f) || first === 0x63 || first === 0x64) {
-      reader.at++;
-      if (first === 0x63 || first === 0x64) reader.sleb();
-    } else {
-      reader.sleb();
-    }
-  };
+  const blockType = () => readBlockType(reader);
   const memoryArgument = () => {
     const align = reader.uleb();
     if (align & 0x40) reader.uleb();
