@@ -210,10 +210,10 @@ export function readLines(bytes, offset, compDir) {
   const rows = [];
   let state;
   const reset = () => {
-    state = {address: 0, file: 1, line: 1, column: 0, isStatement: defaultIsStatement, prologueEnd: false};
+    state = {address: 0, file: 1, line: 1, isStatement: defaultIsStatement, prologueEnd: false};
   };
   const emit = (endSequence = false) => {
-    rows.push({address: state.address, file: files[state.file] ?? null, line: state.line, column: state.column,
+    rows.push({address: state.address, file: files[state.file] ?? null, line: state.line,
       isStatement: state.isStatement, prologueEnd: state.prologueEnd, endSequence});
     state.prologueEnd = false;
   };
@@ -249,7 +249,7 @@ export function readLines(bytes, offset, compDir) {
     } else if (opcode === 4) {
       state.file = reader.uleb();
     } else if (opcode === 5) {
-      state.column = reader.uleb();
+      reader.uleb();
     } else if (opcode === 6) {
       state.isStatement = !state.isStatement;
     } else if (opcode === 8) {
