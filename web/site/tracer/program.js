@@ -3,7 +3,7 @@
 // their code, frame base, blocks and variables, the rows of the line table
 // where a step may stop, and the program-wide variables.
 import {debugSections, joinPath, rangesOf, readInfo, readLines} from './dwarf.js';
-import {Bytes, readBody, readModule} from './wasm.js';
+import {Bytes, readBlockType, readBody, readModule} from './wasm.js';
 
 // The file a path of the debug information names, as the trace names it (a path
 // of the collection), when it is one of the program's own; else null.
@@ -105,9 +105,45 @@ function* allEntries(entry) {
   for (const child of entry.children) yield* allEntries(child);
 }
 
+// The line of the brace that closes the block opened by the first `{` from
+// line `line` of `text` on (comments, strings and characters aside), or null.
+export function closingLine(text, line) {
+  let at = 0;
+  for (let number = 1; number < line && at >= 0; number++) at = text.indexOf('\n', at) + (at >= 0 ? 1 : 0);
+  if (at < 0) return null;
+  let depth = 0;
+  let number = line;
+  for (let index = at; index < text.length; index++) {
+    const c = text[index];
+    if (c === '\n') {
+      number++;
+    } else if (c === '/' && text[index + 1] === '/') {
+      index = text.indexOf('\n', index) - 1;
+      if (index < 0) return null;
+    } else if (c === '/' && text[index + 1] === '*') {
+      const end = text.indexOf('*/', index + 2);
+      if (end < 0) return null;
+      number += text.slice(index, end).split('\n').length - 1;
+      index = end + 1;
+    } else if (c === '"' || c === "'") {
+      for (index++; index < text.length && text[index] !== c && text[index] !== '\n'; index++) {
+        if (text[index] === '\\') index++;
+      }
+    } else if (c === '{') {
+      depth++;
+    } else if (c === '}' && depth > 0) {
+      if (--depth === 0) return number;
+    } else if (depth === 0 && (c === ';' || c === '}')) {
+      return null;  // a declaration, not a definition
+    }
+  }
+  return null;
+}
+
 // The program as the tracer reads it from `bytes`. ownFiles maps each own file's
-// path as compiled ("main.cpp", "bow/bow.cpp") to its path in the collection.
-export function readProgram(bytes, ownFiles) {
+// path as compiled ("main.cpp", "bow/bow.cpp") to its path in the collection;
+// sources gives those files' text by the latter.
+export function readProgram(bytes, ownFiles, sources = {}) {
   const module = readModule(bytes);
   const sections = debugSections(module.custom);
   if (!sections.info || !sections.line) throw new Error('the program has no debug information');
@@ -133,11 +169,24 @@ export function readProgram(bytes, ownFiles) {
           block: blockOf(entry, sections), rows: [], index: functions.length,
         };
         fn.first = firstInstruction(module, fn.body);
-        const {exits, frameMade} = readBody(module, fn.body, fn.first,
+        const {exits, returns, frameMade} = readBody(module, fn.body, fn.first,
             fn.frameBase?.kind === 'local' ? fn.frameBase.index : -1);
         fn.exits = exits;
+        const bodyRows = lines.rows.filter((row) => row.address >= fn.body.start && row.address < fn.body.end &&
+          !row.endSequence);
+        fn.returns = returns.filter((offset) => goesOn(module, fn, bodyRows, offset));
         functions.push(fn);
-        stopsOf(fn, lines.rows, own, rows, frameMade ?? fn.first);
+        stopsOf(module, fn, lines.rows, own, rows, frameMade ?? fn.first);
+        // The line of the brace that ends the function's body, where a step
+        // stops before it returns; a function the compiler wrote has none.
+        // (The body opens on the line of the function's first row, or after
+        // its name's line when it makes no frame.)
+        const text = sources[file] ?? '';
+        const first = lines.rows.find((row) => row.address >= fn.body.start && row.address < fn.body.end);
+        const opening = first && own(first.file) === file && text.split('\n')[first.line - 1]?.includes('{') ?
+          first.line : fn.line;
+        fn.closing = (entry.specification ?? entry.abstract_origin ?? entry).artificial ? null :
+          closingLine(text, opening);
       } else if (entry.tag === 'variable' && isProgramWide(entry)) {
         const declared = entry.specification ?? entry;
         const file = fileOf(declared.decl_file ?? entry.decl_file);
@@ -169,7 +218,7 @@ function isProgramWide(entry) {
 // the program's own files, after the function's prologue (as the line table
 // marks it, and not before its frame is made); of several rows at one address,
 // the last.
-function stopsOf(fn, lineRows, own, rows, frameMade) {
+function stopsOf(module, fn, lineRows, own, rows, frameMade) {
   const {start, end} = fn.body;
   const inside = lineRows.filter((row) => row.address >= start && row.address < end && !row.endSequence);
   const marked = inside.find((row) => row.prologueEnd)?.address ??
@@ -181,9 +230,44 @@ function stopsOf(fn, lineRows, own, rows, frameMade) {
     if (index + 1 < inside.length && inside[index + 1].address === row.address) continue;
     const file = own(row.file);
     if (row.address < prologueEnd || !row.isStatement || row.line === 0 || !file) continue;
-    const stop = {id: rows.length, function: fn, address: row.address, file, line: row.line};
+    const stop = {id: rows.length, function: fn, address: row.address, file, line: row.line,
+      at: insideBlocks(module, row.address, end)};
     rows.push(stop);
     fn.rows.push(stop);
+  }
+}
+
+// Where the code of a row at `offset` runs every time: past the instructions
+// that open or part blocks there (a loop's start is where each of its rounds
+// begins; what follows an else or a catch runs in that branch only), but
+// not past the body's last end.
+function insideBlocks(module, offset, end) {
+  const reader = new Bytes(module.bytes, module.code.start + offset);
+  for (;;) {
+    const at = reader.at - module.code.start;
+    const opcode = reader.u8();
+    if (opcode === 0x02 || opcode === 0x03 || opcode === 0x06) readBlockType(reader);  // block, loop, try
+    else if (opcode === 0x07 || opcode === 0x18) reader.uleb();  // catch, delegate
+    else if (!(opcode === 0x05 || opcode === 0x19 || (opcode === 0x0b && at + 1 < end))) return at;  // else, catch_all, end
+  }
+}
+
+// Whether the statement of a call goes on after the call returns at `offset`:
+// whether code of the call's line comes before the next line's row (more than
+// a jump out of a block).
+// `inside`: the function's rows of the line table.
+function goesOn(module, fn, inside, offset) {
+  const line = inside.filter((row) => row.address < offset && row.line !== 0).at(-1)?.line;
+  const next = inside.find((row) => row.address >= offset && row.line !== 0 && row.line !== line)?.address ??
+    fn.body.end;
+  const bytes = module.bytes;
+  let at = offset;
+  for (;;) {
+    if (at >= next) return false;
+    const opcode = bytes[module.code.start + at];
+    if (opcode === 0x0b || opcode === 0x1a) at += 1;  // end, drop
+    else if (opcode === 0x0c && bytes[module.code.start + at + 1] < 0x80) at += 2;  // br
+    else return true;
   }
 }
 

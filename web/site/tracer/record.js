@@ -4,19 +4,23 @@
 // Before the program is instantiated, its code is changed: at the start of
 // every function of the program's own files, a call of the import trace.enter;
 // at every statement's start in the line table (after the function's prologue),
-// a call of trace.step with the row's number and the function's frame base.
+// a call of trace.step with the row's number and the function's frame base;
 // before each of its returns, a call of trace.step with the function's number
-// (below -1) and its frame base. All calls leave the operand stack as it was, and both imports are the
-// program's own (the runtime declares them), so no index in the module changes.
+// (below -1) and its frame base; and after each of its calls whose statement
+// goes on, one with a number below those. All calls leave the operand stack as
+// it was, and both imports are the program's own (the runtime declares them),
+// so no index in the module changes.
 //
 // A step is what gdb's `step` stops at natively (testing/trace_recorder.py): a
-// function of the program entered; or, in the function running, a statement's
-// start on another line than the one it stood at. Library code has no such
-// calls, so a call of the library is one step, and a function of the program
-// that the library calls back gets steps of its own. The frames are kept by
-// their frame base: the stack grows down, so a frame base seen before (with the
-// same function) means that the frames below it have returned, or were left by
-// an exception.
+// function of the program entered; in the function running, a statement's
+// start on another line than the one it stood at; the brace that closes a
+// function, before it returns; and the caller's line again, when a function of
+// the program has returned into the middle of a statement. Library code has no
+// such calls, so a call of the library is one step, and a function of the
+// program that the library calls back gets steps of its own. The frames are
+// kept by their frame base: the stack grows down, so a frame base seen before
+// (with the same function) means that the frames below it have returned, or
+// were left by an exception.
 //
 // The system interface is the runner's (web/site/runner.js), as the page's runs
 // have it: the working folder, the clock, the program's name. Only standard
@@ -33,6 +37,11 @@ export const LIMIT = 5000;
 // come after the last one recorded.
 class Stopped extends Error {}
 
+// The numbers trace.step is called with besides a row's: a function's return
+// (below -1), and a call's coming back in a function (below those).
+const exitHook = (fn) => -2 - fn.index;
+const returnHook = (program, fn) => -2 - program.functions.length - fn.index;
+
 // The program's code with the tracer's calls in it.
 export function instrument(program) {
   const {module, functions, stepImport, enterImport} = program;
@@ -44,8 +53,10 @@ export function instrument(program) {
     const base = fn.frameBase.kind === 'local' ? instructions.local(fn.frameBase.index) :
       instructions.global(fn.frameBase.index);
     const step = (number) => Uint8Array.from([...instructions.i32(number), ...base, ...instructions.call(stepImport)]);
-    for (const row of fn.rows) insertions.push({offset: row.address, bytes: step(row.id)});
-    for (const offset of fn.exits) insertions.push({offset, bytes: step(-2 - fn.index)});
+    // (At one offset, in this order: a call's coming back, a row, a return.)
+    for (const offset of fn.returns) insertions.push({offset, bytes: step(returnHook(program, fn))});
+    for (const row of fn.rows) insertions.push({offset: row.at, bytes: step(row.id)});
+    for (const offset of fn.exits) insertions.push({offset, bytes: step(exitHook(fn))});
   }
   return withInsertions(module, insertions);
 }
@@ -68,7 +79,7 @@ const SIGNALS = {4: 'SIGILL', 6: 'SIGABRT', 8: 'SIGFPE', 11: 'SIGSEGV'};
 // gives those files' text by the latter. `input` is what is typed, all of it.
 export function recordRun({runner, bytes, ownFiles, sources, program: name, transcript, input = '',
   files = null, clock = null, limit = LIMIT, deadline = Infinity}) {
-  const program = readProgram(bytes, ownFiles);
+  const program = readProgram(bytes, ownFiles, sources);
   const module = new WebAssembly.Module(instrument(program));
   const recorder = new Recorder(program, limit, deadline);
   runner.start({program: name, clock, files});
@@ -163,6 +174,7 @@ class Recorder {
     this.steps = [];
     this.frames = [];          // the program's calls, outermost first: {fn, base, row}
     this.entering = false;     // a function of the program has begun, its frame not yet made
+    this.returned = false;     // a function of the program has returned, its caller not yet gone on
     this.previous = new Map(); // (depth, function) -> {name: value as JSON}
     this.ended = null;
     this.stopped = null;
@@ -177,6 +189,7 @@ class Recorder {
 
   enter() {
     this.entering = true;
+    this.returned = false;
   }
 
   took(bytes) {
@@ -187,19 +200,41 @@ class Recorder {
     (fd === 1 ? this.output : this.errors).push(bytes);
   }
 
-  // The hook of every statement's start: a step when it is one.
+  // The hook of every statement's start, return and call's coming back: a step when it is one.
   step(rowId, base) {
     if (rowId === -1) {  // the runtime's own call, before main
       this.entering = false;
       return;
     }
     if (this.stopped) throw new Stopped();
-    if (rowId < -1) {  // a function of the program returns
-      const fn = this.program.functions[-2 - rowId];
+    if (rowId < -1) {
+      const count = this.program.functions.length;
+      const back = rowId < -1 - count;
+      const fn = this.program.functions[back ? -2 - count - rowId : -2 - rowId];
       const at = this.frames.findLastIndex((frame) => frame.base === base && frame.fn === fn);
-      if (at >= 0) this.frames.length = at;
+      if (at < 0 || !this.started) return;
+      this.frames.length = at + 1;
+      const frame = this.frames[at];
+      if (back) {
+        // A function of the program that ran in the call has returned: the
+        // step stops in the middle of the caller's line, as gdb's does.
+        if (this.returned) {
+          this.returned = false;
+          this.stop();
+        }
+        return;
+      }
+      // The function returns: a step at the brace that ends it, if it stands
+      // on a line of its own; then its frame is gone.
+      if (fn.closing && frame.row.line !== fn.closing) {
+        frame.row = {function: fn, address: frame.row.address, file: fn.file, line: fn.closing, closing: true};
+        this.stop();
+      }
+      this.frames.length = at;
+      this.returned = true;
       return;
     }
+    this.returned = false;
     if ((++this.calls & 0x3ff) === 0 && Date.now() > this.deadline) {
       this.stopped = `the trace stops after ${this.steps.length} steps, at ${this.here()}: ` +
         'the run took too long';
@@ -231,7 +266,12 @@ class Recorder {
       stops = frame.row.line !== row.line || frame.row.file !== row.file;
       frame.row = row;
     }
-    if (!stops) return;
+    if (stops) this.stop();
+  }
+
+  // A stop of the run: the step before it takes what was written and read
+  // since, and this one is recorded (unless it shows nothing new).
+  stop() {
     this.gather();
     if (this.steps.length === this.limit) {
       this.stopped = `the trace stops after ${this.limit} steps, at ${this.here()}`;
@@ -298,7 +338,8 @@ class Recorder {
     const line = frame.row.line;
     const found = [];
     const names = new Set();
-    for (const block of blocksAt(frame.fn, frame.row.address)) {
+    // (At the closing brace, the blocks inside the function's own have ended.)
+    for (const block of frame.row.closing ? [frame.fn.block] : blocksAt(frame.fn, frame.row.address)) {
       for (const variable of block.variables) {
         if (!variable.name || names.has(variable.name) || variable.name.startsWith('__')) continue;
         if (!variable.parameter && variable.line >= line && !(variable.line === line && before.has(variable.name))) continue;

@@ -276,7 +276,7 @@ export function shown(reader, type, place, name, namer, pointers, depth = 0, lab
     } else if (plain.tag === 'pointer_type') {
       shownPointer(reader, plain, place.value !== undefined ? place.value : reader.u32(address), result, pointers);
     } else if (plain.tag === 'array_type') {
-      shownArray(reader, plain, address, name, namer, pointers, depth, result);
+      shownArray(reader, isConst(type) ? constArray(plain) : plain, address, name, namer, pointers, depth, result);
     } else if (STRUCTS.includes(plain.tag)) {
       shownObject(reader, plain, address, name, namer, pointers, depth, result);
     } else {
@@ -287,6 +287,24 @@ export function shown(reader, type, place, name, namer, pointers, depth = 0, lab
     result.value = `<${fault.message}>`;
   }
   return result;
+}
+
+// Whether a type is const above its typedefs (const std::size_t [3]).
+function isConst(type) {
+  for (; type && (type.tag === 'typedef' || QUALIFIERS.includes(type.tag)); type = type.type) {
+    if (type.tag === 'const_type') return true;
+  }
+  return false;
+}
+
+// A const array as gdb shows it: its elements const too.
+const constArrays = new WeakMap();
+function constArray(array) {
+  if (!constArrays.has(array)) {
+    const element = array.type;
+    constArrays.set(array, {...array, type: isConst(element) ? element : {tag: 'const_type', type: element, children: []}});
+  }
+  return constArrays.get(array);
 }
 
 // A constant of the debug information (an unsigned number of its form's size)
@@ -391,7 +409,8 @@ function shownObject(reader, plain, address, name, namer, pointers, depth, resul
     result.value = `std::unique_ptr<${typeName(target)}>`;
     const pointer = reader.u32(address);
     const member = {name: 'get()', type: `${typeName(target)} *`};
-    member.value = pointer ? `0x${pointer.toString(16)}` : '0x0';
+    member.value = pointer ? `0x${pointer.toString(16)}` : 'nullptr';
+    if (pointer) pointers.push({entry: member, address: pointer, size: sizeOf(target), field: 'points_to'});
     result.members = [member];
     return;
   }

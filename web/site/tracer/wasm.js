@@ -226,25 +226,30 @@ export const instructions = {
   call: (index) => [0x10, ...uleb(index)],
 };
 
+// A block's type after block, loop, if or try: empty, a value type or a type's index.
+export function readBlockType(reader) {
+  const first = reader.bytes[reader.at];
+  if (first === 0x40 || (first >= 0x6f && first <= 0x7f) || first === 0x63 || first === 0x64) {
+    reader.at++;
+    if (first === 0x63 || first === 0x64) reader.sleb();
+  } else {
+    reader.sleb();
+  }
+}
+
 // What the tracer needs of a body's instructions, read from the first (`from`,
 // after the locals): the offsets of its `return` instructions and of its final
-// `end` (exits), and the offset just after the first instruction that sets
-// local `frameLocal` (frameMade), or null.
+// `end` (exits), the offsets just after its calls (returns: where a call comes
+// back), and the offset just after the first instruction that sets local
+// `frameLocal` (frameMade), or null.
 export function readBody(module, body, from, frameLocal = -1) {
   const {bytes, code} = module;
   const reader = new Bytes(bytes, code.start + from);
   const end = code.start + body.end;
   const exits = [];
+  const returns = [];
   let frameMade = null;
-  const blockType = () => {
-    const first = bytes[reader.at];
-    if (first === 0x40 || (first >= 0x6f && first <= 0x7f) || first === 0x63 || first === 0x64) {
-      reader.at++;
-      if (first === 0x63 || first === 0x64) reader.sleb();
-    } else {
-      reader.sleb();
-    }
-  };
+  const blockType = () => readBlockType(reader);
   const memoryArgument = () => {
     const align = reader.uleb();
     if (align & 0x40) reader.uleb();
@@ -258,12 +263,19 @@ export function readBody(module, body, from, frameLocal = -1) {
     if (opcode === 0x21 || opcode === 0x22) {
       if (reader.uleb() === frameLocal && frameMade === null) frameMade = reader.at - code.start;
     } else if ([0x02, 0x03, 0x04, 0x06].includes(opcode)) blockType();
-    else if ([0x07, 0x08, 0x09, 0x0c, 0x0d, 0x10, 0x12, 0x18, 0x20, 0x23, 0x24, 0x25, 0x26,
+    else if (opcode === 0x10) {
+      reader.uleb();
+      returns.push(reader.at - code.start);
+    } else if (opcode === 0x11) {
+      reader.uleb();
+      reader.uleb();
+      returns.push(reader.at - code.start);
+    } else if ([0x07, 0x08, 0x09, 0x0c, 0x0d, 0x12, 0x18, 0x20, 0x23, 0x24, 0x25, 0x26,
       0xd2].includes(opcode)) reader.uleb();
     else if (opcode === 0x0e) {
       const count = reader.uleb();
       for (let index = 0; index <= count; index++) reader.uleb();
-    } else if (opcode === 0x11 || opcode === 0x13) {
+    } else if (opcode === 0x13) {
       reader.uleb();
       reader.uleb();
     } else if (opcode === 0x1c) {
@@ -298,5 +310,5 @@ export function readBody(module, body, from, frameLocal = -1) {
       throw new Error('the program has instructions the tracer does not read');
     }
   }
-  return {exits, frameMade};
+  return {exits, returns, frameMade};
 }
