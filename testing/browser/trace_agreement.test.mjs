@@ -14,10 +14,6 @@ import {after, before, test} from 'node:test';
 import {agreement, figures, gdbTrace} from '../traces/page_agreement.mjs';
 import {TOP, pageTraces} from '../traces/page_traces.mjs';
 
-// The differences that fit no kind, where the two must still differ: what an
-// array never written holds (gdb: what the native stack held; the page: zeros).
-const KNOWN = {roster_reader: 1};
-
 const folder = mkdtempSync(join(tmpdir(), 'page-traces-'));
 let traces;
 before(async () => {
@@ -44,7 +40,7 @@ test("the page's traces agree with gdb's but for the kinds named", (context) => 
   const agreements = Object.fromEntries(Object.entries(traces).map(([name, {trace}]) =>
     [name, agreement(gdbTrace(name), trace)]));
   for (const line of figures(agreements)) context.diagnostic(line);
-  const others = Object.entries(agreements).filter(([name, {others: found}]) => found.length !== (KNOWN[name] ?? 0))
+  const others = Object.entries(agreements).filter(([, {others: found}]) => found.length > 0)
       .map(([name, {others: found}]) => `${name}: ${found.length} (${found.slice(0, 2).map(({where, name: variable}) =>
         `${variable} at ${where}`).join('; ')})`);
   assert.deepEqual(others, []);

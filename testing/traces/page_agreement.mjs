@@ -88,6 +88,12 @@ function continued(text, line) {
   return !ends(line) || !ends(line - 1);
 }
 
+// Whether source line `line` of `text` is a closing brace: the end of a scope,
+// where its objects are destroyed (g++ stops there while an array's elements are).
+function closing(text, line) {
+  return (text.split('\n')[line - 1] ?? '').trim().startsWith('}');
+}
+
 // The kind of difference of a step that one trace has and the other not.
 function stepKind(trace, index, byGdb) {
   const steps = trace.steps;
@@ -194,7 +200,8 @@ export function agreement(gdb, page, keep = false) {
     const madeNow = making(step.frames[0].function);
     gdb.steps[i].frames.forEach((frame, position) => compare(frame.function, frame.variables,
         step.frames[position].variables, `${where} in ${frame.function}`,
-        madeNow || continued(page.sources[frame.file] ?? '', frame.line), frame.file));
+        madeNow || continued(page.sources[frame.file] ?? '', frame.line) ||
+            closing(page.sources[frame.file] ?? '', frame.line), frame.file));
     compare('', gdb.steps[i].globals ?? [], step.globals ?? [], `${where}, the globals`, madeNow);
   }
   for (const difference of differences) {

@@ -550,8 +550,11 @@ def main():
     RECORDER.stopped = None
     for command in ("set pagination off", "set confirm off", "set width 0",
                     "set print frame-info short-location", "set disable-randomization on",
-                    "skip -gfi /usr/*", "skip -gfi %s/common/*" % TOP,
-                    "skip -gfi %s/testing/*" % TOP, "set cwd %s" % REQUEST["folder"]):
+                    # A file pattern's * stops at a /, so each depth under /usr is
+                    # named: the C++ library's headers are four folders down.
+                    *("skip -gfi /usr" + "/*" * depth for depth in range(1, 8)),
+                    "skip -gfi %s/common/*" % TOP,
+                    "skip -gfi %s/testing/*/*" % TOP, "set cwd %s" % REQUEST["folder"]):
         gdb.execute(command, to_string=True)
     wrapper = ["env"] + ["%s=%s" % item for item in REQUEST["environment"].items()]
     wrapper.append("LD_PRELOAD=" + ":".join(REQUEST["preload"]))
