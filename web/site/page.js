@@ -16,17 +16,20 @@
 // with the change in its editor: index.html#NAME?change=DATA; tasks() gives the
 // program's tasks, [{id, title, done}], and check() does what Check my change
 // does, resolving with [{id, passed, difference}].
-import {marked} from './vendor/marked.js';
-import DOMPurify from './vendor/purify.js';
 import {CANNOT_RUN, canRunPrograms, Terminal} from './terminal.js';
 import {SharedFolder} from './folder.js';
 import {SourceEditor} from './editor.js';
 import {addressFor, filesFrom, LONGEST} from './share.js';
 import {compilerKept, keepSite, offline, offlineWords} from './offline.js';
 import {TasksPanel, showDoneCounts} from './tasks.js';
+import {showReadme} from './readme.js';
+import {createStore} from './state.js';
+import {compilerFetched, compilerIn, megabytes, showCompilerStatus} from './compiler_status.js';
 
 const byId = (id) => document.getElementById(id);
 
+const store = createStore({compiler: {state: 'idle', words: '', progress: null}});
+showCompilerStatus({box: byId('compiler'), words: byId('compiler-status'), bar: byId('compiler-progress')}, store);
 const folder = new SharedFolder();
 const terminal = new Terminal(
     {terminal: byId('terminal'), screen: byId('screen'), ending: byId('ending'),
@@ -173,7 +176,7 @@ async function open({name, line, clock, change = null}) {
   if (window.matchMedia('(max-width: 45rem)').matches) byId('program-menu').open = false;
   showMessages('');
   // A compiler still being fetched goes on, with its bar.
-  setCompilerState(byId('compiler').dataset.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
+  setCompilerState(store.get().compiler.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
   askOriginal(false);
   tasks.show(program);
   byId('readme').replaceChildren();
@@ -187,7 +190,7 @@ async function open({name, line, clock, change = null}) {
   run({change: false, wasm: null, files: ownTexts(true)}, clock);
   focusRun();
   if (line !== null) markLine(files[0].name, line);
-  await showReadme(program);
+  await showReadmeOf(program);
 }
 
 // ---- watch it run ----
@@ -574,35 +577,18 @@ function keepLinked() {
 
 // ---- the compiler ----
 
-const COMPILER_WORDS = {
-  idle: 'The compiler is fetched when you first change a program, and kept by your browser.',
-  loading: 'Fetching the compiler ...',
-  compiling: 'Compiling your change ...',
-  ready: '',
-  failed: '',
-};
-
 let changeAsked = false;  // Run my change pressed, its result not in yet
 
 function setCompilerState(state, words) {
-  byId('compiler').dataset.state = state;
-  byId('compiler-status').textContent = words ?? COMPILER_WORDS[state];
-  if (state !== 'loading') byId('compiler-progress').hidden = true;
+  store.update({compiler: compilerIn(store.get().compiler, state, words)});
   byId('run-change').disabled = changeAsked;
 }
 
-const megabytes = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
-
-function showProgress({loaded, total}) {
-  const bar = byId('compiler-progress');
-  bar.hidden = false;
-  bar.max = total || 1;
-  bar.value = Math.min(loaded, total || loaded);
-  byId('compiler-status').textContent = total ?
-    `Fetching the compiler: ${megabytes(loaded)} of ${megabytes(total)}.` :
-    `Fetching the compiler: ${megabytes(loaded)}.`;
+function showProgress(progress) {
+  store.update({compiler: compilerFetched(store.get().compiler, progress)});
   // A first watch fetches it too: Watch it run says so while it records.
   if (recordingWords) {
+    const {loaded, total} = progress;
     const fetched = total && loaded >= total;
     byId('watch-words').textContent = fetched ? recordingWords : `${recordingWords} First the ` +
       `compiler is fetched, and kept by your browser: ${megabytes(loaded)}${total ? ` of ${megabytes(total)}` : ''}.`;
@@ -633,7 +619,7 @@ async function compileChange(program) {
     return {ok: false, messages: '', wasm: null};
   }
   changeAsked = true;
-  setCompilerState(compiler && byId('compiler').dataset.state !== 'loading' ? 'compiling' : 'loading');
+  setCompilerState(compiler && store.get().compiler.state !== 'loading' ? 'compiling' : 'loading');
   let result;
   try {
     result = await (await startCompiler()).compile(program, own);
@@ -711,10 +697,7 @@ function showMessages(text) {
 
 // ---- the README ----
 
-// The README as a page: marked's HTML, sanitised, with links to the program's
-// own files opening them in the editor. What only a terminal can do is marked
-// so, and "Try changing it" can be done right here.
-async function showReadme(program) {
+async function showReadmeOf(program) {
   const target = byId('readme');
   if (!program.readme) {
     target.replaceChildren();
@@ -722,115 +705,22 @@ async function showReadme(program) {
   }
   const text = await fetchText(program.readme);
   if (current !== program) return;
-  target.innerHTML = DOMPurify.sanitize(marked.parse(text), {FORBID_TAGS: ['style', 'form']});
-  for (const heading of target.querySelectorAll('h1, h2, h3, h4')) {
-    // The README's headings sit below the page's own.
-    const level = Math.min(6, Number(heading.tagName[1]) + 3);
-    const demoted = document.createElement(`h${level}`);
-    demoted.append(...heading.childNodes);
-    heading.replaceWith(demoted);
-  }
-  for (const image of target.querySelectorAll('img')) image.remove();
-  for (const link of target.querySelectorAll('a')) {
-    const href = link.getAttribute('href') || '';
-    const source = files.find((file) => file.name === href);
-    if (source) {
-      link.href = `#${program.name}`;
-      link.addEventListener('click', (event) => {
-        event.preventDefault();
-        showFile(source.name);
-        editor.focus();
-      });
-    } else if (!/^https?:/.test(href)) {
-      // Links into the repository lead nowhere on the page; their text stays.
-      link.replaceWith(...link.childNodes);
-    }
-  }
-  // A block that scrolls sideways is reached by the keyboard too.
-  for (const block of target.querySelectorAll('pre')) block.tabIndex = 0;
-  markTerminalParts(target);
-  tryItHere(target, program);
-}
-
-// The commands and the folder of a terminal mean nothing in the page. A README
-// marks what only a terminal does: its paragraph (or item) opens with
-// *In a terminal:*, which stands as the label of the part set apart.
-function markTerminalParts(target) {
-  for (const block of target.querySelectorAll('p, li')) {
-    const mark = block.firstChild;
-    if (!mark || mark.nodeName !== 'EM' || mark.textContent !== 'In a terminal:') continue;
-    const label = document.createElement('span');
-    label.className = 'terminal-label';
-    label.textContent = 'In a terminal:';
-    mark.replaceWith(label);
-    block.classList.add('terminal-only');
-  }
-}
-
-// "Try changing it": what to do in the page, and for each change a button
-// that shows the place in the source it is about.
-function tryItHere(target, program) {
-  const heading = [...target.querySelectorAll('h4, h5')]
-      .find((element) => /^Try changing it/.test(element.textContent));
-  if (!heading) return;
-  const here = document.createElement('p');
-  here.className = 'try-here';
-  if (program.tasks && program.tasks.length) {
-    tasksHere(heading, here);
-    return;
-  }
-  const edit = document.createElement('button');
-  edit.type = 'button';
-  edit.textContent = 'Change the source';
-  edit.addEventListener('click', () => {
-    byId('source-heading').scrollIntoView();
-    editor.focus();
+  showReadme(target, text, program, {
+    files: files.map((file) => ({name: file.name, shared: file.shared, text: textOf(file)})),
+    open: (name) => {
+      showFile(name);
+      editor.focus();
+    },
+    showPlace,
+    toSource: () => {
+      byId('source-heading').scrollIntoView();
+      editor.focus();
+    },
+    toTasks: () => {
+      byId('tasks-heading').scrollIntoView();
+      byId('task-list').querySelector('button').focus();
+    },
   });
-  here.append('In this page: make the change in the source beside the run and press ',
-      strong('Run my change'), '. Your change is kept in this browser; ',
-      strong('Back to the original'), ' undoes it. ', edit);
-  heading.after(here);
-  const own = files.filter((file) => !file.shared);
-  for (let element = here.nextElementSibling; element && !/^H\d$/.test(element.tagName);
-    element = element.nextElementSibling) {
-    if (element.tagName !== 'UL' && element.tagName !== 'OL') continue;
-    for (const item of element.children) {
-      const place = [...item.querySelectorAll('code')].map((code) => code.textContent)
-          .map((words) => ({words, file: own.find((file) => textOf(file).includes(words))}))
-          .filter(({words, file}) => file && words.length > 2)
-          .sort((a, b) => b.words.length - a.words.length)[0];
-      if (!place) continue;
-      const show = document.createElement('button');
-      show.type = 'button';
-      show.className = 'show-place';
-      show.textContent = 'Show me where';
-      show.setAttribute('aria-label', `Show me where: ${place.words}, in ${place.file.name}`);
-      show.addEventListener('click', () => showPlace(place.file.name, place.words));
-      item.append(' ', show);
-    }
-  }
-}
-
-// The README's list of the tasks gives way to the tasks under the source, with their checks.
-function tasksHere(heading, here) {
-  const go = document.createElement('button');
-  go.type = 'button';
-  go.textContent = 'Go to the tasks';
-  go.addEventListener('click', () => {
-    byId('tasks-heading').scrollIntoView();
-    byId('task-list').querySelector('button').focus();
-  });
-  here.append('In this page: the tasks stand under the source, each with ', strong('Show me where'),
-      '; make your change there and press ', strong('Check my change'), '. ', go);
-  const lists = [];
-  for (let element = heading.nextElementSibling; element && !/^H\d$/.test(element.tagName);
-    element = element.nextElementSibling) {
-    if (element.tagName === 'UL' || element.tagName === 'OL') lists.push(element);
-  }
-  // In the place of the list, or under the heading of a section without one.
-  if (lists.length) lists[0].replaceWith(here);
-  else heading.after(here);
-  for (const list of lists.slice(1)) list.remove();
 }
 
 // Marks the first place of `words` in the file, in sight; false when it is not there.
@@ -840,12 +730,6 @@ function showPlace(name, words) {
   byId('source-heading').scrollIntoView();
   editor.focus();
   return found;
-}
-
-function strong(text) {
-  const element = document.createElement('strong');
-  element.textContent = text;
-  return element;
 }
 
 // ---- the shared folder ----
