@@ -186,7 +186,7 @@ async function open({name, line, clock, change = null}) {
   byId('end-input').hidden = program.kind === 'window';
   if (window.matchMedia('(max-width: 45rem)').matches) byId('program-menu').open = false;
   // A compiler still being fetched goes on, with its bar.
-  setCompilerState(store.get().compiler.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
+  setCompilerState(now().compiler.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
   askOriginal(false);
   byId('readme').replaceChildren();
   const linked = change === null ? null : await filesFrom(change,
@@ -554,9 +554,6 @@ async function shareLink() {
 async function share() {
   const status = byId('share-status');
   const {program} = now();
-  const what = Object.keys(changedFiles()).length ?
-    `${program.name} with your change, which runs there with Run my change` :
-    `${program.name} as built: you have not changed it`;
   let link;
   try {
     link = await shareLink();
@@ -564,6 +561,9 @@ async function share() {
     status.textContent = error.message;
     return;
   }
+  const what = Object.keys(changedFiles()).length ?
+    `${program.name} with your change, which runs there with Run my change` :
+    `${program.name} as built: you have not changed it`;
   try {
     await navigator.clipboard.writeText(link);
     status.textContent = `The link is on the clipboard: it opens ${what}.`;
