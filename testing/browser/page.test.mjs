@@ -354,6 +354,27 @@ describe('the list of programs and the addresses', () => {
     await page.close();
   });
 
+  test('an address changed again while its program is fetched starts one run, the last asked for', async () => {
+    const page = await freshPage(shared.browser);
+    await open(page, shared.site, 'harbor_town');
+    await settled(page);
+    // The sources come late, so that both addresses are taken before either program shows.
+    await page.route('**/source/**', async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await route.continue();
+    });
+    await page.evaluate(() => {
+      location.hash = '#number_guess';
+      location.hash = '#number_guess?clock=1767225600';
+    });
+    await page.waitForFunction(() => window.collection.runs > 1);
+    await settled(page);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.collection.runs), 2);
+    assert.match(await session(page), /^% clock 1767225600\n/);
+    await page.close();
+  });
+
   test('an unknown name, or none, shows the welcome, stops the program and resets the title', async () => {
     const page = await freshPage(shared.browser);
     const closed = [];

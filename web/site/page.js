@@ -16,17 +16,41 @@
 // with the change in its editor: index.html#NAME?change=DATA; tasks() gives the
 // program's tasks, [{id, title, done}], and check() does what Check my change
 // does, resolving with [{id, passed, difference}].
-import {marked} from './vendor/marked.js';
-import DOMPurify from './vendor/purify.js';
 import {CANNOT_RUN, canRunPrograms, Terminal} from './terminal.js';
 import {SharedFolder} from './folder.js';
 import {SourceEditor} from './editor.js';
 import {addressFor, filesFrom, LONGEST} from './share.js';
 import {compilerKept, keepSite, offline, offlineWords} from './offline.js';
 import {TasksPanel, showDoneCounts} from './tasks.js';
+import {showReadme} from './readme.js';
+import {createStore} from './state.js';
+import {compilerFetched, compilerIn, megabytes, showCompilerStatus} from './compiler_status.js';
 
 const byId = (id) => document.getElementById(id);
 
+// The page's state (state.js). view: 'welcome', 'program' or 'watch'; program:
+// the program on show (its catalogue entry, or null), and shown, a count of the
+// programs shown, which a step taken after an await compares; files: its files,
+// {name, path, original, shared}; run: what runs in the terminal, {what:
+// {change, wasm, files}, state: the terminal's}; lastRun: the last run of the
+// program on show that ended or was stopped; change: {edited, the editor's text
+// differs from the program as built; compiling, Run my change pressed and its
+// result not in yet; notCompiled, the compiler's first message while the change
+// last run did not compile; messages, what the compiler said; link, 'read' or
+// 'damaged' while a link's change shows, when nothing is kept}; watch: {ask,
+// counting the recordings asked for, one closed or overtaken let go; recording,
+// what the view says while the tracer records; watched: {key, trace}, what the
+// view shows, or last showed}; compiler: the compiler's status (compiler_status.js).
+const store = createStore({
+  view: 'welcome', program: null, shown: 0, files: [], run: null, lastRun: null,
+  change: {edited: false, compiling: false, notCompiled: null, messages: '', link: null},
+  watch: {ask: 0, recording: '', watched: null},
+  compiler: {state: 'idle', words: '', progress: null},
+});
+const now = () => store.get();
+const changeWith = (changes) => store.update({change: {...now().change, ...changes}});
+const watchWith = (changes) => store.update({watch: {...now().watch, ...changes}});
+showCompilerStatus({box: byId('compiler'), words: byId('compiler-status'), bar: byId('compiler-progress')}, store);
 const folder = new SharedFolder();
 const terminal = new Terminal(
     {terminal: byId('terminal'), screen: byId('screen'), ending: byId('ending'),
@@ -34,17 +58,13 @@ const terminal = new Terminal(
     folder);
 const editor = new SourceEditor(byId('source'), (name, text) => changed(name, text));
 let catalogue = null;
-let current = null;    // the program on show
-let files = [];        // its files: {name, path, original, shared}
-let running = null;    // what runs in the terminal: {change, wasm}
 let compiler = null;   // the in-page compiler, once the learner has asked for it
-let fromLink = null;   // 'read' or 'damaged' while a link's change shows: nothing is kept
 const tasks = new TasksPanel(
     {panel: byId('tasks'), list: byId('task-list'), check: byId('check-change'), status: byId('check-status'),
       link: byId('switch-tasks')},
-    {edits: () => files.filter((file) => !file.shared).map((file) => ({...file, text: textOf(file)})),
+    {edits: () => now().files.filter((file) => !file.shared).map((file) => ({...file, text: textOf(file)})),
       compile: (program) => compileChange(program), showPlace,
-      checked: () => showDoneCounts(byId('program-list'), catalogue.programs)});
+      checked: () => showDoneCounts(byId('program-list'), catalogue.programs)}, store);
 
 async function fetchText(path) {
   const response = await fetch(path);
@@ -126,13 +146,9 @@ function requested() {
 
 function showWelcome(unknownName) {
   terminal.stop(false);
-  current = null;
-  running = null;
-  tasks.show(null);
+  store.update({view: 'welcome', program: null, shown: now().shown + 1, run: null});
   document.title = 'The teaching collection';
   for (const link of document.querySelectorAll('#program-list a')) link.removeAttribute('aria-current');
-  byId('welcome').hidden = false;
-  byId('view').hidden = true;
   const notice = byId('unknown');
   notice.hidden = !unknownName;
   notice.textContent = unknownName ? `There is no program called "${unknownName}" here: ` +
@@ -145,22 +161,20 @@ async function open({name, line, clock, change = null}) {
     showWelcome(name);
     return;
   }
-  if (program === current && line !== null && clock === terminal.clock) {
+  if (program === now().program && line !== null && clock === terminal.clock) {
     // A link to a line of the program on show: the run goes on.
-    markLine(files[0].name, line);
+    markLine(now().files[0].name, line);
     return;
   }
-  current = program;
+  closeWatch(false);
+  store.update({view: 'program', program, shown: now().shown + 1, lastRun: null,
+    change: {...now().change, notCompiled: null, messages: ''}});
+  const shown = now().shown;
   document.title = `${program.name} - The teaching collection`;
   for (const link of document.querySelectorAll('#program-list a')) {
     if (link.dataset.program === name) link.setAttribute('aria-current', 'page');
     else link.removeAttribute('aria-current');
   }
-  byId('welcome').hidden = true;
-  byId('view').hidden = false;
-  closeWatch(false);
-  lastRun = null;
-  notCompiled = null;
   byId('watch-open').hidden = program.kind === 'window';
   byId('watch-none').hidden = true;
   byId('program-name').textContent = program.name;
@@ -171,24 +185,32 @@ async function open({name, line, clock, change = null}) {
   byId('answer-form').hidden = program.kind === 'window';
   byId('end-input').hidden = program.kind === 'window';
   if (window.matchMedia('(max-width: 45rem)').matches) byId('program-menu').open = false;
-  showMessages('');
   // A compiler still being fetched goes on, with its bar.
-  setCompilerState(byId('compiler').dataset.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
+  setCompilerState(now().compiler.state === 'loading' ? 'loading' : compiler ? 'ready' : 'idle');
   askOriginal(false);
-  tasks.show(program);
   byId('readme').replaceChildren();
   const linked = change === null ? null : await filesFrom(change,
       program.sources.map((file) => file.name).filter((file) => !isShared(file)));
-  if (current !== program) return;
-  fromLink = change === null ? null : linked ? 'read' : 'damaged';
-  await showSources(program, linked || (fromLink ? {} : null));
-  if (current !== program) return;
+  if (now().shown !== shown) return;
+  changeWith({link: change === null ? null : linked ? 'read' : 'damaged'});
+  await showSources(program, linked || (now().change.link ? {} : null), shown);
+  if (now().shown !== shown) return;
   showLinkNote();
   run({change: false, wasm: null, files: ownTexts(true)}, clock);
   focusRun();
-  if (line !== null) markLine(files[0].name, line);
-  await showReadme(program);
+  if (line !== null) markLine(now().files[0].name, line);
+  await showReadmeOf(program, shown);
 }
+
+// What is shown of the program, the welcome or the watch view.
+store.subscribe(({view}, before) => {
+  if (view === before.view) return;
+  byId('welcome').hidden = view !== 'welcome';
+  byId('view').hidden = view === 'welcome';
+  byId('watch').hidden = view !== 'watch';
+  byId('switch').hidden = view === 'watch';
+  document.querySelector('.workbench').hidden = view === 'watch';
+});
 
 // ---- watch it run ----
 
@@ -200,10 +222,6 @@ async function open({name, line, clock, change = null}) {
 
 let watchView = null;   // the view, made when first opened
 let tracer = null;      // the tracer's module, once a learner has asked to watch
-let lastRun = null;     // the last run of the program on show that ended or was stopped
-let notCompiled = null; // the compiler's first message, while the change last run did not compile
-let watching = 0;       // counts the recordings asked for: one closed or overtaken is let go
-let watched = null;     // {key, trace}: what the view shows, or last showed
 
 // The program's own files, {file name: text}, by their paths in the collection.
 function ownFiles(program, texts) {
@@ -213,7 +231,7 @@ function ownFiles(program, texts) {
 
 // The program's own files as the editor has them, or as built: {file name: text}.
 function ownTexts(asBuilt = false) {
-  return Object.fromEntries(files.filter((file) => !file.shared)
+  return Object.fromEntries(now().files.filter((file) => !file.shared)
       .map((file) => [file.name, asBuilt ? file.original : textOf(file)]));
 }
 
@@ -227,12 +245,12 @@ function firstMessage(messages) {
 // learner's change, whether the learner stopped that run; or the reason there
 // is nothing to watch.
 function toWatch() {
-  const program = current;
-  if (notCompiled !== null) {
-    return {reason: `Nothing to watch: your change did not compile. The compiler said first: ${notCompiled}`};
+  const {program, run: running, lastRun, change} = now();
+  if (change.notCompiled !== null) {
+    return {reason: `Nothing to watch: your change did not compile. The compiler said first: ${change.notCompiled}`};
   }
   const session = program.session;
-  const run = lastRun || {what: running, input: session.input, folder: [], clock: session.clock,
+  const run = lastRun || {what: running.what, input: session.input, folder: [], clock: session.clock,
     transcript: session.transcript, stopped: false, id: 0};
   return {request: {program: program.name, files: ownFiles(program, run.what.files), input: run.input,
     files_folder: run.folder, clock: run.clock, transcript: run.transcript, limit: 5000},
@@ -242,9 +260,10 @@ function toWatch() {
 // The button: this run once it has ended, the last one while another runs;
 // nothing to watch, and why, after a change that did not compile.
 function sayWhatToWatch() {
-  if (!current || current.kind === 'window' || !running) return;
+  const {program, run, lastRun} = now();
+  if (!program || program.kind === 'window' || !run) return;
   const asked = toWatch();
-  const words = !lastRun ? 'Watch it run' : terminal.state === 'ended' ? 'Watch this run' : 'Watch the last run';
+  const words = !lastRun ? 'Watch it run' : run.state === 'ended' ? 'Watch this run' : 'Watch the last run';
   const button = byId('watch-open');
   if (button.textContent !== words) button.textContent = words;
   button.disabled = Boolean(asked.reason);
@@ -265,12 +284,10 @@ async function recordTrace(request) {
   return record(request, {compiler: started});
 }
 
-let recordingWords = '';  // what the view says while the tracer records
-
 // While the tracer records: what it does, said to a screen reader too; or why
 // the run could not be watched.
 function sayRecording(words, busy) {
-  recordingWords = busy ? words : '';
+  watchWith({recording: busy ? words : ''});
   const status = byId('watch-status');
   status.hidden = !words;
   byId('watch-words').textContent = words;
@@ -283,16 +300,16 @@ function sayRecording(words, busy) {
 // the reason when there is nothing to watch, the run could not be recorded, or
 // the view was closed first.
 async function openWatch() {
-  const program = current;
-  if (!program || program.kind === 'window' || !running) throw new Error('There is no program on show to watch.');
+  const {program, run} = now();
+  if (!program || program.kind === 'window' || !run) throw new Error('There is no program on show to watch.');
   const asked = toWatch();
   if (asked.reason) throw new Error(asked.reason);
-  const ask = ++watching;
+  const ask = now().watch.ask + 1;
+  const {watched} = now().watch;
   // A run watched again is not recorded again; the README session is, once its files change.
   const key = JSON.stringify([program.name, asked.id, asked.id ? null : asked.request.files]);
-  byId('watch').hidden = false;
-  byId('switch').hidden = true;
-  document.querySelector('.workbench').hidden = true;
+  watchWith({ask});
+  store.update({view: 'watch'});
   sayRecording(`Recording ${asked.id ? 'the run' : 'the README\'s session'} of ` +
     `${asked.change ? 'your change' : 'the original program'}, line by line ...`, true);
   byId('watch-close').focus();
@@ -302,7 +319,7 @@ async function openWatch() {
     [{WatchView}, trace] = await Promise.all([import('./watch.js'),
       watched && watched.key === key ? watched.trace : recordTrace(asked.request)]);
   } catch (error) {
-    if (ask !== watching) throw new Error('The view was closed before the run was recorded.');
+    if (ask !== now().watch.ask) throw new Error('The view was closed before the run was recorded.');
     const words = error && error.compileErrors ?
       `This run cannot be watched: it did not compile for watching. The compiler said first: ` +
         firstMessage(error.compileErrors) :
@@ -310,8 +327,8 @@ async function openWatch() {
     sayRecording(words, false);
     throw new Error(words);
   }
-  if (ask !== watching) throw new Error('The view was closed before the run was recorded.');
-  watched = {key, trace};
+  if (ask !== now().watch.ask) throw new Error('The view was closed before the run was recorded.');
+  watchWith({watched: {key, trace}});
   watchView = watchView || new WatchView(byId('watch-view'));
   sayRecording('', false);
   watchView.open(trace, {change: asked.change, stopped: asked.stopped});
@@ -322,12 +339,9 @@ async function openWatch() {
 }
 
 function closeWatch(focus) {
-  watching += 1;
-  recordingWords = '';
-  if (byId('watch').hidden) return;
-  byId('watch').hidden = true;
-  byId('switch').hidden = false;
-  document.querySelector('.workbench').hidden = false;
+  watchWith({ask: now().watch.ask + 1, recording: ''});
+  if (now().view !== 'watch') return;
+  store.update({view: 'program'});
   if (focus) byId('watch-open').focus();
 }
 
@@ -336,44 +350,49 @@ function closeWatch(focus) {
 // Runs the program as built, or the change compiled (what: {change, wasm,
 // files}, files the program's own as compiled: {file name: text}).
 function run(what, clock) {
-  running = what;
-  notCompiled = null;
-  terminal.start(current.name, {
+  const {program} = now();
+  store.update({run: {what, state: now().run?.state}, change: {...now().change, notCompiled: null}});
+  terminal.start(program.name, {
     clock,
     // A window program's clock runs its timers: it never stands still.
-    fixClock: current.kind !== 'window',
+    fixClock: program.kind !== 'window',
     wasm: what.wasm,
-    abortsByDesign: (current.traits || []).includes('aborts'),
-    statuses: current.statuses || {},
+    abortsByDesign: (program.traits || []).includes('aborts'),
+    statuses: program.statuses || {},
   });
-  sayWhatRuns();
 }
 
 // The answer box, or Stop for a window program, which reads no answers.
 function focusRun() {
-  byId(current && current.kind === 'window' ? 'stop' : 'answer').focus();
+  byId(now().program?.kind === 'window' ? 'stop' : 'answer').focus();
 }
 
-function sayWhatRuns() {
-  const edited = files.some((file) => !file.shared && textOf(file) !== file.original);
+// What runs, and the buttons that depend on it, drawn from the state as it changes.
+function sayWhatRuns({program, files, run, change}) {
+  if (!program) return;
+  byId('back-to-original').disabled = !change.edited;
+  byId('run-change').disabled = change.compiling || !files.some((file) => !file.shared);
+  // Nothing is said between a program shown and its run started.
+  if (!run) return;
   let words;
-  if (!running || !canRunPrograms) words = '';
-  else if (running.change) words = 'Running: your change.';
-  else if (edited) words = 'Running: the original program. Your change runs with Run my change.';
+  if (!canRunPrograms) words = '';
+  else if (run.what.change) words = 'Running: your change.';
+  else if (change.edited) words = 'Running: the original program. Your change runs with Run my change.';
   else words = 'Running: the original program.';
   // Said again only when it changes, as a screen reader reads each change out.
   if (byId('running-what').textContent !== words) byId('running-what').textContent = words;
-  byId('running-what').dataset.runs = running && running.change ? 'change' : 'original';
-  byId('back-to-original').disabled = !edited;
+  byId('running-what').dataset.runs = run.what.change ? 'change' : 'original';
   sayWhatToWatch();
 }
+store.subscribe(sayWhatRuns);
 
 function controls(state) {
-  if (state === 'ended' && current && running && terminal.program === current.name) {
-    lastRun = {what: running, input: terminal.input, folder: terminal.folderAtStart,
-      clock: terminal.runClock, transcript: 'your run', stopped: terminal.end === null, id: terminal.runs};
+  const {program, run} = now();
+  store.update({run: run && {...run, state}});
+  if (state === 'ended' && program && run && terminal.program === program.name) {
+    store.update({lastRun: {what: run.what, input: terminal.input, folder: terminal.folderAtStart,
+      clock: terminal.runClock, transcript: 'your run', stopped: terminal.end === null, id: terminal.runs}});
   }
-  sayWhatToWatch();
   const ended = state === 'ended' || state === 'refused';
   const active = document.activeElement;
   const inRun = active === document.body || byId('answer-form').contains(active) ||
@@ -385,7 +404,7 @@ function controls(state) {
   byId('run-again').disabled = state === 'refused';
   byId('copy-session').disabled = state === 'refused';
   // The focus leaves the controls that an ending disables for Run again.
-  if (state === 'ended' && inRun && current) byId('run-again').focus();
+  if (state === 'ended' && inRun && now().program) byId('run-again').focus();
 }
 
 // ---- the source ----
@@ -394,15 +413,16 @@ const isShared = (name) => name.includes('/');
 
 // The program's files in the editor: its own as the learner changed them, or
 // as `given` has them ({file name: text}, a link's change) when it is given.
-async function showSources(program, given = null) {
+async function showSources(program, given, shown) {
   const listed = [...program.sources.map((file) => ({...file, shared: isShared(file.name)})),
     ...(program.shared || []).map((file) => ({...file, shared: true}))];
   const texts = await Promise.all(listed.map((file) => fetchText(file.path)));
-  if (current !== program) return;
+  if (now().shown !== shown) return;
   const kept = given ?? storedChange(program.name);
-  files = listed.map((file, index) => ({...file, original: texts[index]}));
+  const files = listed.map((file, index) => ({...file, original: texts[index]}));
   editor.load(files.map((file) => ({name: file.name, shared: file.shared,
     text: !file.shared && typeof kept[file.name] === 'string' ? kept[file.name] : file.original})));
+  store.update({files, change: {...now().change, edited: isEdited(files)}});
   const buttons = byId('source-files');
   buttons.replaceChildren();
   for (const file of files) {
@@ -418,13 +438,11 @@ async function showSources(program, given = null) {
     buttons.append(button);
   }
   showFile(files[0].name);
-  const own = files.filter((file) => !file.shared).length;
-  byId('run-change').disabled = own === 0;
 }
 
 function showFile(name) {
   editor.show(name);
-  const file = files.find((entry) => entry.name === name);
+  const file = now().files.find((entry) => entry.name === name);
   for (const button of byId('source-files').children) {
     button.setAttribute('aria-pressed', String(button.dataset.file === name));
   }
@@ -436,7 +454,7 @@ function showFile(name) {
 }
 
 function markLine(name, line) {
-  if (!files.some((file) => file.name === name)) return;
+  if (!now().files.some((file) => file.name === name)) return;
   showFile(name);
   editor.mark(name, line);
 }
@@ -459,36 +477,37 @@ function storedChange(name) {
 // The program's own files that differ from the original: {file name: text}.
 function changedFiles() {
   const own = {};
-  for (const file of files) {
+  for (const file of now().files) {
     if (!file.shared && textOf(file) !== file.original) own[file.name] = textOf(file);
   }
   return own;
 }
 
+const isEdited = (files) => files.some((file) => !file.shared && textOf(file) !== file.original);
+
 function changed() {
-  if (!current) return;
+  const {program, files, change} = now();
+  if (!program) return;
   // The learner's first edit: the compiler comes while they go on typing.
   if (!compiler && !offline()) startCompiler().then((started) => started.prepare?.(), () => {});
-  if (fromLink) {
-    // The learner's own change stays kept, unless they keep this one instead.
-    sayWhatRuns();
-    return;
+  // The learner's own change stays kept while a link's shows, unless they keep this one instead.
+  if (!change.link) {
+    const kept = changedFiles();
+    try {
+      if (Object.keys(kept).length) localStorage.setItem(storageKey(program.name), JSON.stringify(kept));
+      else localStorage.removeItem(storageKey(program.name));
+    } catch (error) {
+      // A browser that keeps nothing: the change lives as long as the page.
+    }
   }
-  const kept = changedFiles();
-  try {
-    if (Object.keys(kept).length) localStorage.setItem(storageKey(current.name), JSON.stringify(kept));
-    else localStorage.removeItem(storageKey(current.name));
-  } catch (error) {
-    // A browser that keeps nothing: the change lives as long as the page.
-  }
-  sayWhatRuns();
+  changeWith({edited: isEdited(files)});
 }
 
 // Asks once before the change is given up: a question beside the button.
 function askOriginal(ask) {
   byId('confirm-original').hidden = !ask;
   if (!ask) return;
-  const names = files.filter((file) => !file.shared && textOf(file) !== file.original)
+  const names = now().files.filter((file) => !file.shared && textOf(file) !== file.original)
       .map((file) => file.name);
   byId('confirm-question').textContent =
       `Your change to ${names.join(' and ')} will be lost. Go back to the original?`;
@@ -496,18 +515,19 @@ function askOriginal(ask) {
 }
 
 function backToOriginal() {
+  const {files} = now();
   askOriginal(false);
-  notCompiled = null;
+  changeWith({notCompiled: null});
   editor.load(files.map((file) => ({name: file.name, shared: file.shared, text: file.original})));
   showFile(files[0].name);
   changed();
-  showMessages('');
+  changeWith({messages: ''});
   editor.focus();
 }
 
 function download() {
   const name = editor.shown;
-  const file = files.find((entry) => entry.name === name);
+  const file = now().files.find((entry) => entry.name === name);
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([textOf(file)], {type: 'text/plain'}));
   link.download = name.split('/').pop();
@@ -521,8 +541,9 @@ function download() {
 
 // The link to the program on show with its change: what Share copies.
 async function shareLink() {
-  if (!current) throw new Error('There is no program on show to share.');
-  const address = await addressFor(current.name, changedFiles());
+  const {program} = now();
+  if (!program) throw new Error('There is no program on show to share.');
+  const address = await addressFor(program.name, changedFiles());
   if (address.length > LONGEST) {
     throw new Error(`Your change is too long for a link: it takes ${Math.ceil(address.length / 1024)} KB ` +
         `of the address, and a link holds at most ${LONGEST / 1024} KB. Download the files to send them instead.`);
@@ -532,6 +553,7 @@ async function shareLink() {
 
 async function share() {
   const status = byId('share-status');
+  const {program} = now();
   let link;
   try {
     link = await shareLink();
@@ -540,8 +562,8 @@ async function share() {
     return;
   }
   const what = Object.keys(changedFiles()).length ?
-    `${current.name} with your change, which runs there with Run my change` :
-    `${current.name} as built: you have not changed it`;
+    `${program.name} with your change, which runs there with Run my change` :
+    `${program.name} as built: you have not changed it`;
   try {
     await navigator.clipboard.writeText(link);
     status.textContent = `The link is on the clipboard: it opens ${what}.`;
@@ -552,59 +574,41 @@ async function share() {
 
 // Says where the change in the editor came from, when it came with a link.
 function showLinkNote() {
-  byId('link-note').hidden = !fromLink;
-  byId('keep-link').hidden = fromLink !== 'read';
-  const yours = Object.keys(storedChange(current.name)).length ?
-    `Your own change to ${current.name} stays kept in this browser: choose ${current.name} in the list ` +
+  const {program, change: {link}} = now();
+  byId('link-note').hidden = !link;
+  byId('keep-link').hidden = link !== 'read';
+  const yours = Object.keys(storedChange(program.name)).length ?
+    `Your own change to ${program.name} stays kept in this browser: choose ${program.name} in the list ` +
       'to go back to it.' : '';
-  byId('link-words').textContent = fromLink === 'read' ?
+  byId('link-words').textContent = link === 'read' ?
     `This change came with a link. It runs when you press Run my change; it is kept in this browser ` +
       `only if you press Keep it as my change. ${yours}`.trim() :
-    fromLink === 'damaged' ? 'The link could not be read: it may have been cut or changed on its way. ' +
+    link === 'damaged' ? 'The link could not be read: it may have been cut or changed on its way. ' +
       `The program is shown as built. ${yours}`.trim() : '';
 }
 
 function keepLinked() {
-  fromLink = null;
+  changeWith({link: null});
   changed();
   showLinkNote();
-  history.replaceState(null, '', `#${current.name}`);
+  history.replaceState(null, '', `#${now().program.name}`);
   editor.focus();
 }
 
 // ---- the compiler ----
 
-const COMPILER_WORDS = {
-  idle: 'The compiler is fetched when you first change a program, and kept by your browser.',
-  loading: 'Fetching the compiler ...',
-  compiling: 'Compiling your change ...',
-  ready: '',
-  failed: '',
-};
-
-let changeAsked = false;  // Run my change pressed, its result not in yet
-
 function setCompilerState(state, words) {
-  byId('compiler').dataset.state = state;
-  byId('compiler-status').textContent = words ?? COMPILER_WORDS[state];
-  if (state !== 'loading') byId('compiler-progress').hidden = true;
-  byId('run-change').disabled = changeAsked;
+  store.update({compiler: compilerIn(now().compiler, state, words)});
 }
 
-const megabytes = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
-
-function showProgress({loaded, total}) {
-  const bar = byId('compiler-progress');
-  bar.hidden = false;
-  bar.max = total || 1;
-  bar.value = Math.min(loaded, total || loaded);
-  byId('compiler-status').textContent = total ?
-    `Fetching the compiler: ${megabytes(loaded)} of ${megabytes(total)}.` :
-    `Fetching the compiler: ${megabytes(loaded)}.`;
+function showProgress(progress) {
+  store.update({compiler: compilerFetched(now().compiler, progress)});
   // A first watch fetches it too: Watch it run says so while it records.
-  if (recordingWords) {
+  const {recording} = now().watch;
+  if (recording) {
+    const {loaded, total} = progress;
     const fetched = total && loaded >= total;
-    byId('watch-words').textContent = fetched ? recordingWords : `${recordingWords} First the ` +
+    byId('watch-words').textContent = fetched ? recording : `${recording} First the ` +
       `compiler is fetched, and kept by your browser: ${megabytes(loaded)}${total ? ` of ${megabytes(total)}` : ''}.`;
   }
 }
@@ -625,28 +629,28 @@ async function startCompiler() {
 // Compiles the program's own files as they stand in the editor and shows what
 // the compiler said. Gives the compiler's result.
 async function compileChange(program) {
-  const own = files.filter((file) => !file.shared).map((file) => ({name: file.name, text: textOf(file)}));
-  showMessages('');
+  const own = now().files.filter((file) => !file.shared).map((file) => ({name: file.name, text: textOf(file)}));
+  changeWith({messages: ''});
   if (!compiler && offline() && !await compilerKept()) {
     setCompilerState('failed', 'You are offline, and the compiler has not been fetched yet: ' +
         'try again once you are online.');
     return {ok: false, messages: '', wasm: null};
   }
-  changeAsked = true;
-  setCompilerState(compiler && byId('compiler').dataset.state !== 'loading' ? 'compiling' : 'loading');
+  changeWith({compiling: true});
+  setCompilerState(compiler && now().compiler.state !== 'loading' ? 'compiling' : 'loading');
   let result;
   try {
     result = await (await startCompiler()).compile(program, own);
   } catch (error) {
-    changeAsked = false;
-    if (current === program) {
+    changeWith({compiling: false});
+    if (now().program === program) {
       setCompilerState('failed', `The compiler could not be started: ${error.message || error}`);
     }
     return {ok: false, messages: '', wasm: null};
   }
-  changeAsked = false;
-  if (current !== program) return result;
-  showMessages(result.messages || '');
+  changeWith({compiling: false});
+  if (now().program !== program) return result;
+  changeWith({messages: result.messages || ''});
   if (!result.ok) {
     setCompilerState('failed', 'Your change did not compile: what the compiler said is below, ' +
         'each place it names linked to its line.');
@@ -657,14 +661,13 @@ async function compileChange(program) {
 // Compiles the change and, when it compiles, runs it in the terminal. Gives the
 // compiler's result.
 async function runChange() {
-  const program = current;
+  const {program} = now();
   if (!program) return null;
   const texts = ownTexts();
   const result = await compileChange(program);
-  if (current !== program) return result;
+  if (now().program !== program) return result;
   if (!result.ok) {
-    if (result.messages) notCompiled = firstMessage(result.messages);
-    sayWhatToWatch();
+    if (result.messages) changeWith({notCompiled: firstMessage(result.messages)});
     return result;
   }
   if (!canRunPrograms) {
@@ -681,7 +684,7 @@ async function runChange() {
 
 // The compiler's messages exactly as it wrote them; each FILE:LINE:COL that
 // names a file of the program links to that line in the editor.
-function showMessages(text) {
+function showMessages({program, files, change: {messages: text}}) {
   const target = byId('messages');
   target.replaceChildren();
   byId('messages-pane').hidden = text === '';
@@ -696,7 +699,7 @@ function showMessages(text) {
     const [, name, number, column] = found;
     const where = `${name}:${number}:${column}`;
     const link = document.createElement('a');
-    link.href = name === files[0].name ? `#${current.name}:L${number}` : `#${current.name}`;
+    link.href = name === files[0].name ? `#${program.name}:L${number}` : `#${program.name}`;
     link.dataset.file = name;
     link.dataset.line = number;
     link.textContent = where;
@@ -708,129 +711,36 @@ function showMessages(text) {
     target.append(link, line.slice(where.length));
   }
 }
+store.subscribe((state, before) => {
+  if (state.change.messages !== before.change.messages) showMessages(state);
+});
 
 // ---- the README ----
 
-// The README as a page: marked's HTML, sanitised, with links to the program's
-// own files opening them in the editor. What only a terminal can do is marked
-// so, and "Try changing it" can be done right here.
-async function showReadme(program) {
+async function showReadmeOf(program, shown) {
   const target = byId('readme');
   if (!program.readme) {
     target.replaceChildren();
     return;
   }
   const text = await fetchText(program.readme);
-  if (current !== program) return;
-  target.innerHTML = DOMPurify.sanitize(marked.parse(text), {FORBID_TAGS: ['style', 'form']});
-  for (const heading of target.querySelectorAll('h1, h2, h3, h4')) {
-    // The README's headings sit below the page's own.
-    const level = Math.min(6, Number(heading.tagName[1]) + 3);
-    const demoted = document.createElement(`h${level}`);
-    demoted.append(...heading.childNodes);
-    heading.replaceWith(demoted);
-  }
-  for (const image of target.querySelectorAll('img')) image.remove();
-  for (const link of target.querySelectorAll('a')) {
-    const href = link.getAttribute('href') || '';
-    const source = files.find((file) => file.name === href);
-    if (source) {
-      link.href = `#${program.name}`;
-      link.addEventListener('click', (event) => {
-        event.preventDefault();
-        showFile(source.name);
-        editor.focus();
-      });
-    } else if (!/^https?:/.test(href)) {
-      // Links into the repository lead nowhere on the page; their text stays.
-      link.replaceWith(...link.childNodes);
-    }
-  }
-  // A block that scrolls sideways is reached by the keyboard too.
-  for (const block of target.querySelectorAll('pre')) block.tabIndex = 0;
-  markTerminalParts(target);
-  tryItHere(target, program);
-}
-
-// The commands and the folder of a terminal mean nothing in the page. A README
-// marks what only a terminal does: its paragraph (or item) opens with
-// *In a terminal:*, which stands as the label of the part set apart.
-function markTerminalParts(target) {
-  for (const block of target.querySelectorAll('p, li')) {
-    const mark = block.firstChild;
-    if (!mark || mark.nodeName !== 'EM' || mark.textContent !== 'In a terminal:') continue;
-    const label = document.createElement('span');
-    label.className = 'terminal-label';
-    label.textContent = 'In a terminal:';
-    mark.replaceWith(label);
-    block.classList.add('terminal-only');
-  }
-}
-
-// "Try changing it": what to do in the page, and for each change a button
-// that shows the place in the source it is about.
-function tryItHere(target, program) {
-  const heading = [...target.querySelectorAll('h4, h5')]
-      .find((element) => /^Try changing it/.test(element.textContent));
-  if (!heading) return;
-  const here = document.createElement('p');
-  here.className = 'try-here';
-  if (program.tasks && program.tasks.length) {
-    tasksHere(heading, here);
-    return;
-  }
-  const edit = document.createElement('button');
-  edit.type = 'button';
-  edit.textContent = 'Change the source';
-  edit.addEventListener('click', () => {
-    byId('source-heading').scrollIntoView();
-    editor.focus();
+  if (now().shown !== shown) return;
+  showReadme(target, text, program, {
+    files: now().files.map((file) => ({name: file.name, shared: file.shared, text: textOf(file)})),
+    open: (name) => {
+      showFile(name);
+      editor.focus();
+    },
+    showPlace,
+    toSource: () => {
+      byId('source-heading').scrollIntoView();
+      editor.focus();
+    },
+    toTasks: () => {
+      byId('tasks-heading').scrollIntoView();
+      byId('task-list').querySelector('button').focus();
+    },
   });
-  here.append('In this page: make the change in the source beside the run and press ',
-      strong('Run my change'), '. Your change is kept in this browser; ',
-      strong('Back to the original'), ' undoes it. ', edit);
-  heading.after(here);
-  const own = files.filter((file) => !file.shared);
-  for (let element = here.nextElementSibling; element && !/^H\d$/.test(element.tagName);
-    element = element.nextElementSibling) {
-    if (element.tagName !== 'UL' && element.tagName !== 'OL') continue;
-    for (const item of element.children) {
-      const place = [...item.querySelectorAll('code')].map((code) => code.textContent)
-          .map((words) => ({words, file: own.find((file) => textOf(file).includes(words))}))
-          .filter(({words, file}) => file && words.length > 2)
-          .sort((a, b) => b.words.length - a.words.length)[0];
-      if (!place) continue;
-      const show = document.createElement('button');
-      show.type = 'button';
-      show.className = 'show-place';
-      show.textContent = 'Show me where';
-      show.setAttribute('aria-label', `Show me where: ${place.words}, in ${place.file.name}`);
-      show.addEventListener('click', () => showPlace(place.file.name, place.words));
-      item.append(' ', show);
-    }
-  }
-}
-
-// The README's list of the tasks gives way to the tasks under the source, with their checks.
-function tasksHere(heading, here) {
-  const go = document.createElement('button');
-  go.type = 'button';
-  go.textContent = 'Go to the tasks';
-  go.addEventListener('click', () => {
-    byId('tasks-heading').scrollIntoView();
-    byId('task-list').querySelector('button').focus();
-  });
-  here.append('In this page: the tasks stand under the source, each with ', strong('Show me where'),
-      '; make your change there and press ', strong('Check my change'), '. ', go);
-  const lists = [];
-  for (let element = heading.nextElementSibling; element && !/^H\d$/.test(element.tagName);
-    element = element.nextElementSibling) {
-    if (element.tagName === 'UL' || element.tagName === 'OL') lists.push(element);
-  }
-  // In the place of the list, or under the heading of a section without one.
-  if (lists.length) lists[0].replaceWith(here);
-  else heading.after(here);
-  for (const list of lists.slice(1)) list.remove();
 }
 
 // Marks the first place of `words` in the file, in sight; false when it is not there.
@@ -840,12 +750,6 @@ function showPlace(name, words) {
   byId('source-heading').scrollIntoView();
   editor.focus();
   return found;
-}
-
-function strong(text) {
-  const element = document.createElement('strong');
-  element.textContent = text;
-  return element;
 }
 
 // ---- the shared folder ----
@@ -896,8 +800,8 @@ function wire() {
   byId('end-input').addEventListener('click', () => terminal.endInput());
   byId('stop').addEventListener('click', () => terminal.stop());
   byId('run-again').addEventListener('click', () => {
-    if (!current || !running) return;
-    run(running, terminal.clock);
+    if (!now().program || !now().run) return;
+    run(now().run.what, terminal.clock);
     focusRun();
   });
   byId('copy-session').addEventListener('click', async () => {
@@ -945,15 +849,16 @@ function wire() {
     get runs() {
       return terminal.runs;
     },
-    source: () => (files.length ? textOf(files[0]) : null),
+    source: () => (now().files.length ? textOf(now().files[0]) : null),
     setSource: (text) => {
+      const {files} = now();
       if (!files.length) return;
       showFile(files[0].name);
       editor.replace(files[0].name, text);
     },
     runChange,
     watch: openWatch,
-    trace: () => (watched ? watched.trace : null),
+    trace: () => now().watch.watched?.trace ?? null,
     share: shareLink,
     tasks: () => tasks.tasks(),
     check: () => tasks.check(),

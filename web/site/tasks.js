@@ -55,19 +55,26 @@ export class TasksPanel {
   // showPlace(file, text), checked()}: the program's own files as the editor has
   // them ([{name, text, original}]), the compile of the editor's text (the
   // compiler's result), the place of a task's text marked in the editor (false
-  // when the text is no longer there), and a call once a check has marked tasks done.
-  constructor(elements, page) {
+  // when the text is no longer there), and a call once a check has marked tasks done;
+  // store: the page's state (state.js), whose program on show the panel shows.
+  constructor(elements, page, store) {
     this.elements = elements;
     this.page = page;
-    this.program = null;
+    this.store = store;
+    store.subscribe((state, before) => {
+      if (state.shown !== before.shown) this.show(state.program);
+    });
     this.compiled = {key: null, wasm: null};  // the last change compiled for the checks
     this.checking = null;
     elements.check.addEventListener('click', () => this.check());
   }
 
+  get program() {
+    return this.store.get().program;
+  }
+
   // Shows the tasks of `program` (its catalogue entry), none checked yet.
   show(program) {
-    this.program = program;
     const tasks = program?.tasks || [];
     this.elements.panel.hidden = tasks.length === 0;
     this.elements.link.hidden = tasks.length === 0;

@@ -137,6 +137,9 @@ export class Terminal {
     this.windows = new WindowArea(elements.windows, () => {});
     this.worker = null;
     this.runs = 0;  // how many runs this page has started
+    // The run's state, 'running', 'waiting', 'ended' or 'refused' (none before
+    // the first), shown as the terminal's data-state.
+    this.state = undefined;
     this.onChange = () => {};
     this.pending = [];  // [kind, text, messages] not drawn yet: messages, the worker's that it ends
     this.frame = null;
@@ -147,12 +150,9 @@ export class Terminal {
     this.differences = {};
   }
 
-  get state() {
-    return this.elements.terminal.dataset.state;
-  }
-
   setState(state) {
     this.flush();
+    this.state = state;
     this.elements.terminal.dataset.state = state;
     this.onChange(state);
   }
