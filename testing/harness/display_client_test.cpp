@@ -13,10 +13,7 @@ const std::string ball_title = "The Bouncing Ball Program";
 
 harness::Outcome client(const std::vector<std::string>& arguments)
 {
-    harness::Run run;
-    run.program = DISPLAY_CLIENT_PATH;
-    run.arguments = arguments;
-    return harness::run(run);
+    return harness::run(harness::command(DISPLAY_CLIENT_PATH, arguments));
 }
 
 TEST(DisplayClientCommand, FindsReadsAndDrivesAWindow)

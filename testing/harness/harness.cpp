@@ -561,6 +561,14 @@ pid_t start(const Run& request, const std::filesystem::path& folder, int input, 
     return start_process(request, request.program, folder, input, output, errors);
 }
 
+Run command(const std::string& program, const std::vector<std::string>& arguments)
+{
+    Run request;
+    request.program = program;
+    request.arguments = arguments;
+    return request;
+}
+
 Outcome play(const std::string& typed, std::optional<std::time_t> clock)
 {
     Run request;

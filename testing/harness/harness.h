@@ -62,6 +62,9 @@ struct Outcome {
 
 Outcome run(const Run& request);
 
+// A run of `program` with `arguments` and nothing else set: a command's run.
+Run command(const std::string& program, const std::vector<std::string>& arguments = {});
+
 // Starts the run's program (with its arguments, environment and clock) in
 // `folder` with its standard input, output and error on the descriptors given,
 // and leaves it running: for a test that watches a program while it runs.

@@ -13,9 +13,7 @@ namespace {
 
 harness::Outcome parse(const std::map<std::string, std::string>& files, const std::string& file)
 {
-    harness::Run run;
-    run.program = REPLAY_PATH;
-    run.arguments = {"--parse", file};
+    harness::Run run = harness::command(REPLAY_PATH, {"--parse", file});
     run.files = files;
     return harness::run(run);
 }
@@ -137,9 +135,7 @@ TEST(Replay, RecordsADraftOfARealRun)
          "no\xC2\xBB\n[exit 3]\n"},
     };
     for (const auto& c : cases) {
-        harness::Run run;
-        run.program = REPLAY_PATH;
-        run.arguments = {"--record", script.string()};
+        harness::Run run = harness::command(REPLAY_PATH, {"--record", script.string()});
         run.arguments.insert(run.arguments.end(), c.answers.begin(), c.answers.end());
         const harness::Outcome outcome = harness::run(run);
         EXPECT_EQ(outcome.out, c.draft);
@@ -159,9 +155,7 @@ TEST(Replay, PlaysATranscriptAsAWindowsConsoleShowsIt)
         << "#!/bin/sh\nprintf 'Name?\\r\\n'\nread name\n"
            "[ \"$name\" = \"$(printf 'Ann\\r')\" ] && printf 'Hi Ann\\r\\n'\nexit 3\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    harness::Run run;
-    run.program = REPLAY_PATH;
-    run.arguments = {"--crlf", script.string(), "abort.session"};
+    harness::Run run = harness::command(REPLAY_PATH, {"--crlf", script.string(), "abort.session"});
     run.files = {{"abort.session",
                   "Name?\n\xC2\xAB"
                   "Ann\xC2\xBB\nHi Ann\n[signal SIGABRT]\n"}};
@@ -236,10 +230,7 @@ protected:
 
     harness::Outcome replay(const std::vector<std::string>& arguments)
     {
-        harness::Run run;
-        run.program = REPLAY_PATH;
-        run.arguments = arguments;
-        return harness::run(run);
+        return harness::run(harness::command(REPLAY_PATH, arguments));
     }
 };
 
@@ -339,8 +330,7 @@ TEST(Harness, AFirstDifferenceSaysWhichOutputEndedEarly)
 // The stages in other languages ask the transcript player for the same report.
 TEST(Replay, TellsTheFirstDifferenceOfTwoFilesAsTheHarnessDoes)
 {
-    harness::Run run;
-    run.program = REPLAY_PATH;
+    harness::Run run = harness::command(REPLAY_PATH);
     run.files = {{"expected", "Hello World!!!\n"}, {"actual", "Hello World!!!"}};
     const struct {
         std::vector<std::string> arguments;

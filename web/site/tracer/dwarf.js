@@ -21,7 +21,7 @@ const ATTRIBUTES = {
   0x11: 'low_pc', 0x12: 'high_pc', 0x1b: 'comp_dir', 0x1c: 'const_value', 0x22: 'lower_bound',
   0x2f: 'upper_bound', 0x31: 'abstract_origin', 0x34: 'artificial', 0x37: 'count',
   0x38: 'data_member_location', 0x3a: 'decl_file', 0x3b: 'decl_line', 0x3c: 'declaration',
-  0x3e: 'encoding', 0x3f: 'external', 0x40: 'frame_base', 0x47: 'specification', 0x49: 'type',
+  0x3e: 'encoding', 0x3f: 'external', 0x40: 'frame_base', 0x47: 'declared_by', 0x49: 'type',
   0x55: 'ranges', 0x6b: 'data_bit_offset', 0x6d: 'enum_class', 0x6e: 'linkage_name',
 };
 
@@ -76,14 +76,14 @@ function readAbbreviations(bytes, offset) {
     if (code === 0) return table;
     const tag = reader.uleb();
     const children = reader.u8() === 1;
-    const specs = [];
+    const attributes = [];
     for (;;) {
       const name = reader.uleb();
       const form = reader.uleb();
       if (name === 0 && form === 0) break;
-      specs.push({name: ATTRIBUTES[name], form, value: form === 0x21 ? reader.sleb() : undefined});
+      attributes.push({name: ATTRIBUTES[name], form, value: form === 0x21 ? reader.sleb() : undefined});
     }
-    table.set(code, {tag: TAGS[tag] ?? `tag_${tag}`, children, specs});
+    table.set(code, {tag: TAGS[tag] ?? `tag_${tag}`, children, attributes});
   }
 }
 
@@ -122,10 +122,10 @@ export function readInfo(sections) {
       }
       const abbreviation = abbreviations.get(code);
       const entry = {offset: at, tag: abbreviation.tag, parent: stack.at(-1) ?? null, children: []};
-      for (const spec of abbreviation.specs) {
-        const value = spec.form === 0x21 ? spec.value : readForm(reader, spec.form, unit, sections);
-        if (spec.name) entry[spec.name] = value;
-        if (spec.name === 'high_pc' && spec.form !== 0x01) entry.highIsLength = true;
+      for (const attribute of abbreviation.attributes) {
+        const value = attribute.form === 0x21 ? attribute.value : readForm(reader, attribute.form, unit, sections);
+        if (attribute.name) entry[attribute.name] = value;
+        if (attribute.name === 'high_pc' && attribute.form !== 0x01) entry.highIsLength = true;
       }
       byOffset.set(at, entry);
       if (entry.parent) entry.parent.children.push(entry);
@@ -140,7 +140,7 @@ export function readInfo(sections) {
   }
   // References resolved to the entries themselves.
   for (const entry of byOffset.values()) {
-    for (const key of ['type', 'specification', 'abstract_origin']) {
+    for (const key of ['type', 'declared_by', 'abstract_origin']) {
       if (entry[key] && typeof entry[key] === 'object' && 'ref' in entry[key]) {
         entry[key] = byOffset.get(entry[key].ref) ?? null;
       }

@@ -19,7 +19,7 @@ function ownerOf(ownFiles) {
 // The name of an entry with the namespaces and classes around it, as the
 // source writes it: Bow::fire, (anonymous namespace)::helper.
 export function qualifiedName(entry) {
-  const named = entry.specification ?? entry.abstract_origin ?? entry;
+  const named = entry.declared_by ?? entry.abstract_origin ?? entry;
   const parts = [named.name ?? entry.name ?? ''];
   for (let scope = named.parent; scope && scope.tag !== 'compile_unit'; scope = scope.parent) {
     if (scope.tag === 'namespace') parts.unshift(scope.name ?? '(anonymous namespace)');
@@ -160,7 +160,7 @@ export function readProgram(bytes, ownFiles, sources = {}) {
     const fileOf = (index) => own(lines.files[index]);
     for (const entry of allEntries(unit)) {
       if (entry.tag === 'subprogram' && entry.low_pc !== undefined && bodies.has(entry.low_pc)) {
-        const declared = entry.decl_file !== undefined ? entry : (entry.specification ?? entry.abstract_origin ?? entry);
+        const declared = entry.decl_file !== undefined ? entry : (entry.declared_by ?? entry.abstract_origin ?? entry);
         const file = fileOf(declared.decl_file);
         if (!file) continue;
         const fn = {
@@ -185,13 +185,13 @@ export function readProgram(bytes, ownFiles, sources = {}) {
         const first = lines.rows.find((row) => row.address >= fn.body.start && row.address < fn.body.end);
         const opening = first && own(first.file) === file && text.split('\n')[first.line - 1]?.includes('{') ?
           first.line : fn.line;
-        fn.closing = (entry.specification ?? entry.abstract_origin ?? entry).artificial ? null :
+        fn.closing = (entry.declared_by ?? entry.abstract_origin ?? entry).artificial ? null :
           closingLine(text, opening);
       } else if (entry.tag === 'variable' && isProgramWide(entry)) {
-        const declared = entry.specification ?? entry;
+        const declared = entry.declared_by ?? entry;
         const file = fileOf(declared.decl_file ?? entry.decl_file);
         const place = placeOf(entry);
-        if (place && entry.specification) statics.set(qualifiedName(entry), place);
+        if (place && entry.declared_by) statics.set(qualifiedName(entry), place);
         if (file && place && (entry.name ?? declared.name)) {
           globals.push({name: qualifiedName(entry), type: entry.type ?? declared.type, file,
             line: entry.decl_line ?? declared.decl_line ?? 0, place});

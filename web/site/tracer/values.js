@@ -30,7 +30,6 @@ export function sizeOf(type) {
   if (plain.byte_size !== undefined) return plain.byte_size;
   if (['pointer_type', 'reference_type', 'rvalue_reference_type', 'ptr_to_member_type'].includes(plain.tag)) return 4;
   if (plain.tag === 'array_type') return dimensions(plain).reduce((product, count) => product * count, sizeOf(plain.type));
-  if (STRUCTS.includes(plain.tag) && plain.specificationOf) return sizeOf(plain.specificationOf);
   return 0;
 }
 
